@@ -1,0 +1,139 @@
+// talvineCL: a room of walls and the particle clouds that bounce inside it.
+//
+// This is the simulation's one public header. A Room holds the wall polygon,
+// the particle sources read from the particles file and the ParticleFields
+// created from them; each ParticleField is one cloud whose per-frame update
+// runs as device passes on the shared SYCL queue.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Talvine {
+
+// A position in window pixels (x right, y down) or a velocity in pixels per second.
+struct Point2f {
+    float x;
+    float y;
+};
+
+// Points lie back to back as x0, y0, x1, y1, ...: the device passes copy a
+// whole list as one run of 2n floats.
+using PointList = std::vector<Point2f>;
+static_assert(sizeof(Point2f) == 2 * sizeof(float), "Point2f must be two packed floats");
+
+// One particle cloud: positions and velocities of its particles, one colour,
+// one time step, its own clock and an optional fading rule.
+class ParticleField {
+public:
+    class ColCode; // the field's record and its device passes (col_code.h)
+
+    ParticleField();
+    ~ParticleField();
+    ParticleField(const ParticleField& other);
+    ParticleField(ParticleField&& other) noexcept;
+    ParticleField& operator=(const ParticleField& other);
+    ParticleField& operator=(ParticleField&& other) noexcept;
+
+    void addParticle(float x, float y, float vx, float vy);
+    void deleteParticle(std::int32_t index);
+
+    const PointList& getPositions() const;
+    std::size_t getSize() const;
+    std::int32_t getCount() const;
+
+    void setColor(std::string name);
+    // Address of the red channel; green, blue and alpha follow as consecutive int32s.
+    const std::int32_t* getColor() const;
+
+    void setInterval(float dt);
+    void setDecay(float period, float fraction);
+    bool isDead() const;
+
+    // One time step against the given wall corners: bounce, move, age, fade.
+    void updateField(PointList walls);
+
+    const PointList& getVelocities() const;
+    float getInterval() const;
+    float getTime() const;
+    float getDecayTime() const;
+    std::int32_t getDecayRate() const;
+    bool isDecaying() const;
+
+private:
+    std::unique_ptr<ColCode> code;
+};
+
+// The scene: a closed polygon of walls, the particle sources and their fields.
+class Room {
+public:
+    // One particle source, as read from the particles file.
+    struct fieldInfo {
+        std::int32_t count = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+        float angleStart = 0.0f; // degrees
+        float angleEnd = 0.0f;   // degrees, not itself used as a direction
+        float decayPeriod = 0.0f;
+        float decayFraction = 0.0f;
+        std::string color;
+    };
+
+    // Class-wide settings, shared by every Room.
+    static float screenWidth;
+    static float screenHeight;
+    static float interval; // seconds per field update
+    static float velocity; // pixels per second of every emitted particle
+
+    Room();
+    Room(int width, int height);
+    Room(int width, int height, int framesPerSecond);
+    ~Room();
+    Room(const Room& other);
+    Room(Room&& other) noexcept;
+    Room& operator=(const Room& other);
+    Room& operator=(Room&& other) noexcept;
+
+    // Walls: wall k joins corner k - 1 and corner k; the list ends with a copy of its first corner.
+    void addCorner(float x, float y);
+    void checkCorners();
+    PointList getCorners() const;
+    void loadRoom(std::string path);
+
+    // Sources and fields.
+    void loadParticles(std::string path);
+    void addFields();
+    void initField(fieldInfo source);
+    std::int32_t getFieldCount() const;
+    ParticleField& getField(int index);
+    const ParticleField& getField(int index) const;
+    const std::vector<fieldInfo>& getSources() const;
+
+    // Per-frame work and the pace of simulated time.
+    void updateFields();
+    void rotateRoom(float degrees);
+    void adjustInterval(float amount);
+    void reverseInterval();
+
+    Point2f getCenter() const;
+    float getMinX() const;
+    float getMaxX() const;
+    float getMinY() const;
+    float getMaxY() const;
+
+private:
+    struct ImplRoom;
+
+    std::unique_ptr<ImplRoom> impl;
+    std::vector<fieldInfo> sources;
+    std::vector<ParticleField> fields;
+    float minX = 0.0f;
+    float maxX = 0.0f;
+    float minY = 0.0f;
+    float maxY = 0.0f;
+};
+
+} // namespace Talvine
