@@ -1,0 +1,35 @@
+# Shared steps of run.sh and test.sh: install what is missing, then build.
+# Sourced, not run.
+
+repo_root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo_root"
+
+# Debian/Ubuntu packages: compiler and build tools, GLFW + OpenGL (Mesa) for
+# the window, stb for text and screenshots, Xvfb and friends for running
+# without a desktop, GoogleTest for the tests. Debian's GLFW opens the X
+# extension libraries at run time without depending on them.
+packages_build="g++ cmake ninja-build pkg-config libglfw3-dev libepoxy-dev libgl1-mesa-dev libgl1-mesa-dri libstb-dev
+    libxrandr2 libxcursor1 libxi6 libxinerama1"
+packages_display="xvfb xauth x11-utils imagemagick xdotool"
+packages_test="libgtest-dev"
+
+install_missing() {
+    missing=""
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+    done
+    [ -z "$missing" ] && return 0
+    echo "Installing:$missing"
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends $missing
+}
+
+# build DIR [cmake options...]
+build() {
+    build_dir=$1
+    shift
+    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+    cmake --build "$build_dir" -j "$(nproc)"
+}

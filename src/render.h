@@ -1,0 +1,38 @@
+// Frame rendering: the render textures and shaders of the window, and the
+// drawing of one frame, straight to the window or through the two blur passes.
+#pragma once
+
+#include "talvineCL.h"
+
+#include <raylib-cpp.hpp>
+
+namespace Talvine {
+
+// Walls (when withWalls) as white lines, then every field's particles, into
+// whichever target is current.
+void drawScene(const Room& room, const PointList& wallPoints, bool withWalls);
+
+// The two full-window render textures and the two shaders. Constructing it
+// loads them, in this order, once the window is open; destroying it releases
+// them in the reverse order, before the window closes.
+class RenderResources {
+public:
+    RenderResources();
+
+    // Draws one whole frame, from the blur passes to EndDrawing, which paces it.
+    void drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps);
+
+private:
+    void drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls);
+    void drawDirect(const Room& room, const PointList& wallPoints);
+    void setDirection(float x, float y);
+
+    raylib::RenderTexture sceneTarget;
+    raylib::RenderTexture blurTarget;
+    raylib::Shader blurShader;
+    raylib::Shader rotateShader; // loaded and released with the rest, never bound
+    int resolutionLoc;
+    int directionLoc;
+};
+
+} // namespace Talvine
