@@ -1,0 +1,69 @@
+// The process-wide device queue and the device-memory steps every pass is built from.
+#include "device.h"
+
+#include "col_code.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Talvine {
+
+sycl::queue& ParticleField::ColCode::q_shared()
+{
+    // Built at the first field update; without a GPU the runtime's exception leaves here.
+    static sycl::queue q{sycl::gpu_selector_v, sycl::property::queue::in_order{}};
+    return q;
+}
+
+namespace Device {
+
+std::size_t particleCount(std::size_t positionCount, std::size_t velocityCount)
+{
+    if (positionCount != velocityCount)
+        throw std::length_error("particle field holds " + std::to_string(positionCount) + " positions but " +
+                                std::to_string(velocityCount) + " velocities");
+    if (positionCount >= maxParticles)
+        throw std::length_error("particle field holds " + std::to_string(positionCount) +
+                                " particles; a device pass takes fewer than 2^30");
+    return positionCount;
+}
+
+namespace {
+
+float* allocate(sycl::queue& queue, Memory memory, std::size_t count)
+{
+    return memory == Memory::shared ? sycl::malloc_shared<float>(count, queue)
+                                    : sycl::malloc_device<float>(count, queue);
+}
+
+} // namespace
+
+FloatBuffer::FloatBuffer(sycl::queue& queue_, Memory memory, std::size_t count_, const char* name)
+    : queue(queue_), count(count_), data(allocate(queue_, memory, count_))
+{
+    // A zero-size allocation may legitimately come back empty.
+    if (data == nullptr && count != 0)
+        throw sycl::exception(sycl::make_error_code(sycl::errc::memory_allocation),
+                              std::string("could not allocate device buffer ") + name + " of " +
+                                  std::to_string(count) + " floats in " +
+                                  (memory == Memory::shared ? "shared" : "device") + " memory");
+}
+
+FloatBuffer::~FloatBuffer()
+{
+    sycl::free(data, queue);
+}
+
+void submitCopy(sycl::queue& queue, void* destination, const void* source, std::size_t bytes)
+{
+    queue.submit([&](sycl::handler& handler) { handler.memcpy(destination, source, bytes); });
+}
+
+void copyAndWait(sycl::queue& queue, void* destination, const void* source, std::size_t bytes)
+{
+    submitCopy(queue, destination, source, bytes);
+    queue.wait();
+}
+
+} // namespace Device
+} // namespace Talvine
