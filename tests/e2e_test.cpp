@@ -1,0 +1,316 @@
+// End-to-end: the real binary on an X screen, driven with keys and watched
+// through screenshots, from start-up to its exit status.
+#include "support/program_under_test.h"
+#include "talvineCL.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TalvineTest::commandOutput;
+using TalvineTest::ProgramUnderTest;
+using TalvineTest::Rgb;
+using TalvineTest::Scratch;
+using TalvineTest::Screenshot;
+
+constexpr Rgb black{0, 0, 0};
+constexpr Rgb cyan{0, 255, 255};
+
+// Long enough for the program to show a few frames after its window appears.
+void letFramesPass(std::chrono::milliseconds wait = 1500ms)
+{
+    std::this_thread::sleep_for(wait);
+}
+
+bool isWhitish(Rgb c)
+{
+    return c.r >= 200 && c.g >= 200 && c.b >= 200;
+}
+
+int brightness(Rgb c)
+{
+    return c.r + c.g + c.b;
+}
+
+// A point on a wall and the unit normal there, to look just beside the wall.
+struct WallProbe {
+    int x;
+    int y;
+    float nx;
+    float ny;
+};
+
+std::vector<WallProbe> probesOfDefaultRoom()
+{
+    Talvine::Room room(1920, 1080, 60);
+    room.loadRoom(std::string(TALVINE_SOURCE_DIR) + "/rooms/load.room");
+    const Talvine::PointList corners = room.getCorners();
+    std::vector<WallProbe> probes;
+    for (std::size_t k = 1; k < corners.size(); ++k) {
+        const float dx = corners[k].x - corners[k - 1].x;
+        const float dy = corners[k].y - corners[k - 1].y;
+        const float length = std::hypot(dx, dy);
+        probes.push_back(WallProbe{static_cast<int>((corners[k].x + corners[k - 1].x) / 2),
+                                   static_cast<int>((corners[k].y + corners[k - 1].y) / 2), -dy / length, dx / length});
+    }
+    return probes;
+}
+
+// Mean distance of the cyan marks from a point, and how many there are.
+struct CloudExtent {
+    double meanRadius = 0.0;
+    int marks = 0;
+};
+
+CloudExtent cyanExtentAround(const Screenshot& shot, int cx, int cy)
+{
+    CloudExtent extent;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.at(x, y) == cyan) {
+                extent.meanRadius += std::hypot(x - cx, y - cy);
+                ++extent.marks;
+            }
+        }
+    }
+    if (extent.marks > 0) {
+        extent.meanRadius /= extent.marks;
+    }
+    return extent;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    // The default room; `particles` is the particles file, or empty for none.
+    std::unique_ptr<ProgramUnderTest> start(const std::string& particles, const std::vector<std::string>& args = {})
+    {
+        scratch.copyFromRepository("rooms/load.room");
+        if (!particles.empty()) {
+            scratch.writeFile("particles/load.prtc", particles);
+        }
+        auto program = std::make_unique<ProgramUnderTest>(scratch.path(), args);
+        const auto window = program->waitForWindow();
+        if (!window) {
+            ADD_FAILURE() << "no window appeared; stdout:\n" << program->standardOutput() << "\nstderr:\n" << program->standardError();
+            return nullptr;
+        }
+        windowId = *window;
+        letFramesPass();
+        return program;
+    }
+
+    Screenshot shot() const { return Screenshot::ofScreen(scratch.path()); }
+
+    void expectOrderlyExit(ProgramUnderTest& program) const
+    {
+        program.press("Escape");
+        const auto status = program.waitForExit();
+        ASSERT_TRUE(status.has_value()) << "the program did not end after Escape";
+        EXPECT_EQ(*status, 0) << program.standardError();
+    }
+
+    Scratch scratch;
+    std::string windowId;
+};
+
+TEST_F(EndToEnd, StartsWithItsWindowShowsTheGlowingRoomAndEndsOnEscape)
+{
+    auto program = start("");
+    ASSERT_TRUE(program);
+
+    EXPECT_EQ(commandOutput("xdotool getwindowname " + windowId), "talvineCL");
+    const std::string geometry = commandOutput("xdotool getwindowgeometry --shell " + windowId);
+    EXPECT_NE(geometry.find("WIDTH=1920"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("HEIGHT=1080"), std::string::npos) << geometry;
+
+    const Screenshot blurred = shot();
+    for (const WallProbe& p : probesOfDefaultRoom()) {
+        EXPECT_TRUE(isWhitish(blurred.brightestNear(p.x, p.y, 1))) << "no wall at " << p.x << "," << p.y;
+        const Rgb beside = blurred.at(p.x + static_cast<int>(std::lround(2 * p.nx)), p.y + static_cast<int>(std::lround(2 * p.ny)));
+        EXPECT_GT(brightness(beside), 60) << "no glow beside the wall at " << p.x << "," << p.y;
+    }
+
+    expectOrderlyExit(*program);
+    const std::string out = program->standardOutput();
+    EXPECT_EQ(out.substr(0, out.find('\n')), "ok-1");
+    EXPECT_NE(out.find("error: particles/load.prtc not found"), std::string::npos);
+    EXPECT_LT(out.find("error: particles/load.prtc not found"), out.find("INFO:"));
+}
+
+TEST_F(EndToEnd, DisplayKeysSwitchBlurWallsAndCounter)
+{
+    auto program = start("");
+    ASSERT_TRUE(program);
+    const std::vector<WallProbe> probes = probesOfDefaultRoom();
+    const auto besideWall = [](const Screenshot& s, const WallProbe& p) {
+        return s.at(p.x + static_cast<int>(std::lround(3 * p.nx)), p.y + static_cast<int>(std::lround(3 * p.ny)));
+    };
+
+    program->press("b");
+    letFramesPass(700ms);
+    const Screenshot direct = shot();
+    for (const WallProbe& p : probes) {
+        EXPECT_TRUE(isWhitish(direct.brightestNear(p.x, p.y, 1))) << "direct frame lost the wall at " << p.x << "," << p.y;
+        EXPECT_EQ(besideWall(direct, p), black) << "direct frame is not sharp at " << p.x << "," << p.y;
+    }
+
+    program->press("l");
+    letFramesPass(700ms);
+    const Screenshot directWithoutWalls = shot();
+    EXPECT_EQ(directWithoutWalls, direct) << "hiding the walls must not touch the direct frame";
+
+    program->press("b");
+    letFramesPass(700ms);
+    const Screenshot blurredWithoutWalls = shot();
+    for (const WallProbe& p : probes) {
+        EXPECT_EQ(blurredWithoutWalls.brightestNear(p.x, p.y, 3), black) << "wall still shown at " << p.x << "," << p.y;
+    }
+
+    // The counter sits in the empty top-left corner; it is drawn after the blur, so every lit pixel
+    // of it has exactly one of the counter's colours.
+    const Rgb lime{0, 158, 47};
+    const Rgb orange{255, 161, 0};
+    const Rgb red{230, 41, 55};
+    program->press("f");
+    letFramesPass(700ms);
+    const Screenshot withCounter = shot();
+    int lit = 0;
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 110; ++x) {
+            const Rgb c = withCounter.at(x, y);
+            if (c == black) {
+                continue;
+            }
+            ++lit;
+            EXPECT_TRUE(c == lime || c == orange || c == red)
+                << "blurred counter pixel at " << x << "," << y << ": " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+        }
+    }
+    EXPECT_GT(lit, 40) << "no frame-rate counter";
+
+    program->press("f");
+    letFramesPass(700ms);
+    EXPECT_EQ(shot().brightestNear(45, 20, 25), black) << "counter still shown";
+
+    expectOrderlyExit(*program);
+}
+
+TEST_F(EndToEnd, WithoutADisplayEndsWithTheWindowErrorAfterOk)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    ProgramUnderTest program(scratch.path(), {}, false);
+    const auto status = program.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
+    const std::string out = program.standardOutput();
+    EXPECT_EQ(out.substr(0, out.find('\n')), "ok-1");
+    EXPECT_NE(program.standardError().find("error: Failed to create Window"), std::string::npos) << program.standardError();
+}
+
+TEST_F(EndToEnd, ShowsEveryCloudInItsColour)
+{
+    auto program = start("s\n"
+                         "300 0.30 0.5 0 360 cyan\n"
+                         "300 0.50 0.5 0 360 magenta\n"
+                         "300 0.70 0.5 0 360 orange\n"
+                         "300 0.50 0.3 0 180 yellow\n");
+    ASSERT_TRUE(program);
+    program->press("b");
+    letFramesPass(700ms);
+    const Screenshot direct = shot();
+
+    struct Cloud {
+        Rgb colour;
+        int cx;
+        int cy;
+    };
+    for (const Cloud& cloud : {Cloud{cyan, 576, 540}, Cloud{{255, 0, 255}, 960, 540}, Cloud{{255, 127, 0}, 1344, 540},
+                               Cloud{{255, 255, 0}, 960, 324}}) {
+        int marks = 0;
+        for (int y = cloud.cy - 300; y <= cloud.cy + 300; ++y) {
+            for (int x = cloud.cx - 300; x <= cloud.cx + 300; ++x) {
+                marks += direct.at(x, y) == cloud.colour ? 1 : 0;
+            }
+        }
+        EXPECT_GT(marks, 30) << "cloud around " << cloud.cx << "," << cloud.cy << " not shown in its colour";
+    }
+    expectOrderlyExit(*program);
+}
+
+TEST_F(EndToEnd, CloudsFlyPauseAndFlyBackWhenTimeIsReversed)
+{
+    auto program = start("s\n400 0.5 0.5 0 360 cyan\n");
+    ASSERT_TRUE(program);
+    program->press("b");
+
+    const CloudExtent early = cyanExtentAround(shot(), 960, 540);
+    letFramesPass(800ms);
+    const CloudExtent later = cyanExtentAround(shot(), 960, 540);
+    ASSERT_GT(early.marks, 100);
+    EXPECT_GT(later.meanRadius, early.meanRadius + 5) << "the cloud does not spread";
+
+    program->press("space");
+    letFramesPass(300ms);
+    const Screenshot paused = shot();
+    letFramesPass(800ms);
+    EXPECT_EQ(shot(), paused) << "the picture changes while paused";
+
+    program->press("t");
+    program->press("space");
+    letFramesPass(300ms);
+    const CloudExtent reversing = cyanExtentAround(shot(), 960, 540);
+    letFramesPass(800ms);
+    const CloudExtent reversed = cyanExtentAround(shot(), 960, 540);
+    EXPECT_LT(reversed.meanRadius, reversing.meanRadius - 5) << "the cloud does not fly back to its source";
+
+    expectOrderlyExit(*program);
+}
+
+TEST_F(EndToEnd, RotateSwitchTurnsTheWalls)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool turns;
+    };
+    for (const Case& c : {Case{{"-r"}, true}, Case{{"--rotate", "extra"}, true}, Case{{"-R", "--rotates"}, false}}) {
+        Scratch own;
+        own.copyFromRepository("rooms/load.room");
+        ProgramUnderTest program(own.path(), c.args);
+        ASSERT_TRUE(program.waitForWindow());
+        program.press("b");
+        letFramesPass(700ms);
+        const Screenshot first = Screenshot::ofScreen(own.path());
+        letFramesPass(1000ms);
+        const Screenshot second = Screenshot::ofScreen(own.path());
+        EXPECT_EQ(first != second, c.turns) << "arguments: " << c.args.front();
+        program.press("Escape");
+        EXPECT_EQ(program.waitForExit(), 0);
+    }
+}
+
+TEST_F(EndToEnd, WithoutAGpuTheFirstUpdateEndsTheRunWithAnError)
+{
+#ifndef TALVINE_SYCL_STANDIN
+    GTEST_SKIP() << "the device can be hidden only with the stand-in SYCL runtime";
+#else
+    scratch.copyFromRepository("rooms/load.room");
+    scratch.writeFile("particles/load.prtc", "s\n10 0.5 0.5 0 360 cyan\n");
+    setenv("SYCL_STANDIN_HIDE_DEVICE", "1", 1);
+    ProgramUnderTest program(scratch.path(), {});
+    unsetenv("SYCL_STANDIN_HIDE_DEVICE");
+    const auto status = program.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(program.standardError().find("error: No device of requested type"), std::string::npos) << program.standardError();
+    EXPECT_NE(program.standardOutput().find("Window closed successfully"), std::string::npos) << "window not released in order";
+#endif
+}
+
+} // namespace
