@@ -1,0 +1,99 @@
+// Stand-in for a SYCL 2020 runtime (only the subset the simulation uses, used
+// only when no real SYCL compiler is installed): the one device, an emulated
+// GPU on host threads, and device selection. SYCL_STANDIN_HIDE_DEVICE set to
+// anything but "" or "0" hides it, so a program can be run as on a machine
+// without a GPU.
+#include <sycl/detail/worker_pool.hpp>
+#include <sycl/device.hpp>
+#include <sycl/exception.hpp>
+
+#include <cstdlib>
+#include <string_view>
+
+namespace sycl {
+
+namespace detail {
+
+struct device_impl {
+    std::string name;
+    info::device_type type;
+
+    static device handle(const device_impl& impl) { return device{&impl}; }
+};
+
+namespace {
+
+bool device_hidden()
+{
+    const char* value = std::getenv("SYCL_STANDIN_HIDE_DEVICE");
+    return value != nullptr && std::string_view{value} != "" && std::string_view{value} != "0";
+}
+
+// Decided once per process, as a real runtime enumerates its devices once.
+const std::vector<device>& all_devices()
+{
+    static const std::vector<device> devices = [] {
+        std::vector<device> found;
+        if (!device_hidden()) {
+            static const device_impl emulated_gpu{
+                "talvineCL stand-in: emulated GPU on " + std::to_string(host_thread_count()) + " host threads",
+                info::device_type::gpu};
+            found.push_back(device_impl::handle(emulated_gpu));
+        }
+        return found;
+    }();
+    return devices;
+}
+
+std::string type_name(info::device_type type)
+{
+    switch (type) {
+    case info::device_type::cpu: return "cpu";
+    case info::device_type::gpu: return "gpu";
+    case info::device_type::accelerator: return "accelerator";
+    case info::device_type::custom: return "custom";
+    case info::device_type::automatic: return "automatic";
+    case info::device_type::host: return "host";
+    case info::device_type::all: return "all";
+    }
+    return "unknown";
+}
+
+} // namespace
+
+device select_device(const std::function<int(const device&)>& selector, std::optional<info::device_type> requested)
+{
+    const device* best = nullptr;
+    int best_score = -1;
+    for (const device& candidate : all_devices()) {
+        const int score = selector(candidate);
+        if (score >= 0 && score > best_score) {
+            best = &candidate;
+            best_score = score;
+        }
+    }
+    if (best == nullptr) {
+        const std::string wanted = requested ? "'info::device_type::" + type_name(*requested) + "' " : "";
+        throw exception{make_error_code(errc::runtime), "No device of requested type " + wanted + "available."};
+    }
+    return *best;
+}
+
+} // namespace detail
+
+std::vector<device> device::get_devices(info::device_type type)
+{
+    std::vector<device> matching;
+    for (const device& candidate : detail::all_devices()) {
+        if (type == info::device_type::all || candidate.type() == type) {
+            matching.push_back(candidate);
+        }
+    }
+    return matching;
+}
+
+std::string device::name() const { return impl_->name; }
+
+info::device_type device::type() const { return impl_->type; }
+
+} // namespace sycl

@@ -1,0 +1,232 @@
+// Stand-in for a SYCL 2020 runtime (only the subset the simulation uses, used
+// only when no real SYCL compiler is installed): the persistent pool of host
+// threads that runs kernels. Threads are created once; a launch publishes its
+// chunks, wakes the pool and takes chunks itself, so a small launch finishes on
+// the calling thread before a sleeping worker would even have woken.
+#include <sycl/detail/worker_pool.hpp>
+#include <sycl/exception.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace sycl::detail {
+
+namespace {
+
+constexpr std::size_t max_threads = 1024;
+// Chunks per thread: enough for uneven chunk costs to even out.
+constexpr std::size_t chunks_per_thread = 4;
+// How long an idle worker keeps polling before it sleeps: back-to-back launches
+// then cost no wake-up, and an idle pool costs no processor time.
+constexpr std::chrono::microseconds spin_before_sleep{100};
+
+void cpu_relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// SYCL_STANDIN_THREADS overrides the default of one thread per hardware thread.
+std::size_t configured_thread_count()
+{
+    const char* value = std::getenv("SYCL_STANDIN_THREADS");
+    if (value == nullptr || *value == '\0') {
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+    const std::string_view text{value};
+    std::size_t threads = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
+    if (error != std::errc{} || end != text.data() + text.size() || threads == 0 || threads > max_threads) {
+        throw exception{make_error_code(errc::runtime),
+                        "SYCL_STANDIN_THREADS must be a whole number from 1 to " + std::to_string(max_threads) +
+                            ", not '" + std::string{text} + "'"};
+    }
+    return threads;
+}
+
+class worker_pool {
+public:
+    explicit worker_pool(std::size_t threads)
+    {
+        workers_.reserve(threads - 1);
+        for (std::size_t n = 1; n < threads; ++n) {
+            workers_.emplace_back([this] { work_loop(); });
+        }
+    }
+
+    ~worker_pool()
+    {
+        stopping_.store(true);
+        wake_.fetch_add(1);
+        wake_.notify_all();
+        for (std::thread& worker : workers_) {
+            worker.join();
+        }
+    }
+
+    worker_pool(const worker_pool&) = delete;
+    worker_pool& operator=(const worker_pool&) = delete;
+
+    std::size_t thread_count() const { return workers_.size() + 1; }
+
+    std::exception_ptr run(std::size_t count, std::size_t chunk_size, chunk_function fn, const void* work)
+    {
+        const std::scoped_lock one_launch_at_a_time{launch_mutex_};
+        fn_ = fn;
+        work_ = work;
+        count_ = count;
+        chunk_size_ = chunk_size;
+        chunk_count_ = static_cast<std::uint32_t>((count + chunk_size - 1) / chunk_size);
+        chunks_done_.store(0, std::memory_order_relaxed);
+        unclaimed_.store(chunk_count_, std::memory_order_release);
+        wake_.fetch_add(1);
+        wake_.notify_all();
+
+        run_unclaimed_chunks();
+        wait_for_chunks();
+
+        std::exception_ptr error = std::move(first_error_);
+        first_error_ = nullptr;
+        return error;
+    }
+
+private:
+    void work_loop()
+    {
+        std::uint32_t seen = wake_.load();
+        while (!stopping_.load()) {
+            run_unclaimed_chunks();
+            if (!spin_until_woken(seen)) {
+                wake_.wait(seen);
+            }
+            seen = wake_.load();
+        }
+    }
+
+    bool spin_until_woken(std::uint32_t seen) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + spin_before_sleep;
+        for (unsigned polls = 1;; ++polls) {
+            if (wake_.load(std::memory_order_relaxed) != seen) {
+                return true;
+            }
+            cpu_relax();
+            if (polls % 64 == 0 && std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+        }
+    }
+
+    // Chunks are claimed from the top down; a successful claim guarantees the
+    // launch is still in progress, so its description may be read.
+    void run_unclaimed_chunks()
+    {
+        std::uint32_t unclaimed = unclaimed_.load(std::memory_order_acquire);
+        while (unclaimed != 0) {
+            if (!unclaimed_.compare_exchange_weak(unclaimed, unclaimed - 1, std::memory_order_acq_rel,
+                                                  std::memory_order_acquire)) {
+                continue;
+            }
+            const std::size_t begin = (unclaimed - 1) * chunk_size_;
+            const std::size_t end = std::min(begin + chunk_size_, count_);
+            try {
+                fn_(work_, begin, end);
+            } catch (...) {
+                const std::scoped_lock lock{error_mutex_};
+                if (!first_error_) {
+                    first_error_ = std::current_exception();
+                }
+            }
+            if (chunks_done_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunk_count_) {
+                chunks_done_.notify_all();
+            }
+            unclaimed = unclaimed_.load(std::memory_order_acquire);
+        }
+    }
+
+    void wait_for_chunks()
+    {
+        std::uint32_t done = chunks_done_.load(std::memory_order_acquire);
+        for (unsigned polls = 0; done != chunk_count_ && polls < 4096; ++polls) {
+            cpu_relax();
+            done = chunks_done_.load(std::memory_order_acquire);
+        }
+        while (done != chunk_count_) {
+            chunks_done_.wait(done, std::memory_order_acquire);
+            done = chunks_done_.load(std::memory_order_acquire);
+        }
+    }
+
+    std::mutex launch_mutex_;
+
+    // The launch in progress, written before unclaimed_ is published.
+    chunk_function fn_ = nullptr;
+    const void* work_ = nullptr;
+    std::size_t count_ = 0;
+    std::size_t chunk_size_ = 1;
+    std::uint32_t chunk_count_ = 0;
+
+    std::atomic<std::uint32_t> unclaimed_{0};
+    std::atomic<std::uint32_t> chunks_done_{0};
+    std::atomic<std::uint32_t> wake_{0};
+    std::atomic<bool> stopping_{false};
+
+    std::mutex error_mutex_;
+    std::exception_ptr first_error_;
+
+    std::vector<std::thread> workers_;
+};
+
+worker_pool& pool()
+{
+    static worker_pool instance{host_thread_count()};
+    return instance;
+}
+
+std::exception_ptr run_inline(std::size_t count, chunk_function fn, const void* work)
+{
+    try {
+        fn(work, 0, count);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void start_workers() { pool(); }
+
+std::size_t host_thread_count()
+{
+    static const std::size_t threads = configured_thread_count();
+    return threads;
+}
+
+std::exception_ptr run_parallel(std::size_t count, std::size_t grain, chunk_function fn, const void* work)
+{
+    if (count == 0) {
+        return nullptr;
+    }
+    if (count <= grain || host_thread_count() == 1) {
+        return run_inline(count, fn, work);
+    }
+    worker_pool& workers = pool();
+    const std::size_t per_thread = (count + workers.thread_count() * chunks_per_thread - 1) /
+                                   (workers.thread_count() * chunks_per_thread);
+    return workers.run(count, std::max(grain, per_thread), fn, work);
+}
+
+} // namespace sycl::detail
