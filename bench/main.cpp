@@ -1,0 +1,9 @@
+// The headless benchmark: prints the device's cost figures and the cost of a
+// room's field update at several particle counts.
+#include "device_bench.h"
+
+int main()
+{
+    Talvine::Bench::runDeviceBenchmarks();
+    return 0;
+}
