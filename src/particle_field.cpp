@@ -1,0 +1,207 @@
+// One particle cloud: its storage, colour table, time step, clock, fading rule
+// and the update step that runs the device passes on it.
+#include "col_code.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace Talvine {
+
+using ColCode = ParticleField::ColCode;
+
+// Drawing reads the colour through the address of r as four consecutive int32s.
+static_assert(std::is_standard_layout_v<ColCode::Rgba>);
+static_assert(sizeof(ColCode::Rgba) == 4 * sizeof(std::int32_t));
+static_assert(offsetof(ColCode::Rgba, g) == 1 * sizeof(std::int32_t));
+static_assert(offsetof(ColCode::Rgba, b) == 2 * sizeof(std::int32_t));
+static_assert(offsetof(ColCode::Rgba, a) == 3 * sizeof(std::int32_t));
+
+namespace {
+
+// A moved-from field holds no record; touching it is a caller's logic error,
+// reported rather than left to a null dereference.
+template <typename Record>
+Record& heldRecord(const std::unique_ptr<Record>& code)
+{
+    if (!code)
+        throw std::logic_error("particle field was moved from and holds no record");
+    return *code;
+}
+
+struct NamedColor {
+    std::string_view name;
+    std::int32_t r;
+    std::int32_t g;
+    std::int32_t b;
+};
+
+constexpr NamedColor colorTable[] = {
+    {"red", 255, 0, 0},       {"blue", 0, 0, 255},     {"green", 0, 255, 0},
+    {"orange", 255, 127, 0},  {"yellow", 255, 255, 0}, {"indigo", 31, 0, 127},
+    {"violet", 127, 0, 127},  {"cyan", 0, 255, 255},   {"darkgreen", 0, 127, 0},
+    {"magenta", 255, 0, 255},
+};
+
+// Alpha lost per fading update: |fraction| of full opacity, truncated toward zero.
+// A NaN fraction fades nothing; a product beyond int32 saturates at its maximum.
+std::int32_t alphaStepOf(float fraction)
+{
+    const float scaled = std::fabs(fraction) * 255.0f;
+    if (std::isnan(scaled))
+        return 0;
+    constexpr float int32Limit = 2147483648.0f; // 2^31, the first value int32 cannot hold
+    if (scaled >= int32Limit)
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(scaled);
+}
+
+// Alpha may fall below zero, but never past int32's minimum however long a field keeps fading.
+std::int32_t fadedAlpha(std::int32_t alpha, std::int32_t step)
+{
+    const std::int64_t faded = static_cast<std::int64_t>(alpha) - step;
+    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(faded < lowest ? lowest : faded);
+}
+
+} // namespace
+
+ParticleField::ParticleField() : code(std::make_unique<ColCode>()) {}
+
+ParticleField::~ParticleField() = default;
+
+ParticleField::ParticleField(const ParticleField& other)
+    : code(std::make_unique<ColCode>(heldRecord(other.code)))
+{
+}
+
+ParticleField::ParticleField(ParticleField&& other) noexcept : code(std::move(other.code)) {}
+
+ParticleField& ParticleField::operator=(const ParticleField& other)
+{
+    if (this == &other)
+        return *this;
+    const ColCode& source = heldRecord(other.code);
+    if (!code) {
+        // A moved-from field takes a fresh copy, as after construction by copy.
+        code = std::make_unique<ColCode>(source);
+        return *this;
+    }
+    // Both lists are copied before anything is overwritten, so a failed copy changes nothing.
+    PointList positions = source.positions;
+    PointList velocities = source.velocities;
+    ColCode& target = *code;
+    target.positions.swap(positions);
+    target.velocities.swap(velocities);
+    target.interval = source.interval;
+    target.time = source.time;
+    target.decayTime = source.decayTime;
+    target.count = source.count;
+    target.decayRate = source.decayRate;
+    target.color = source.color;
+    target.decaying = source.decaying;
+    target.dead = source.dead;
+    return *this;
+}
+
+ParticleField& ParticleField::operator=(ParticleField&& other) noexcept
+{
+    if (this != &other)
+        code = std::move(other.code);
+    return *this;
+}
+
+void ParticleField::addParticle(float x, float y, float vx, float vy)
+{
+    ColCode& record = heldRecord(code);
+    record.positions.push_back({x, y});
+    try {
+        record.velocities.push_back({vx, vy});
+    } catch (...) {
+        // Keep the two lists the same length when the second cannot grow.
+        record.positions.pop_back();
+        throw;
+    }
+    ++record.count;
+}
+
+void ParticleField::deleteParticle(std::int32_t index)
+{
+    ColCode& record = heldRecord(code);
+    if (index < 0 || index >= record.count)
+        throw std::out_of_range("particle index " + std::to_string(index) + " outside a field of " +
+                                std::to_string(record.count) + " particles");
+    record.positions.erase(record.positions.begin() + index);
+    record.velocities.erase(record.velocities.begin() + index);
+    --record.count;
+}
+
+const PointList& ParticleField::getPositions() const { return heldRecord(code).positions; }
+
+std::size_t ParticleField::getSize() const { return heldRecord(code).positions.size(); }
+
+std::int32_t ParticleField::getCount() const { return heldRecord(code).count; }
+
+void ParticleField::setColor(std::string name)
+{
+    ColCode::Rgba& color = heldRecord(code).color;
+    color = {255, 255, 255, 255};
+    for (const NamedColor& entry : colorTable) {
+        if (entry.name == name) {
+            color.r = entry.r;
+            color.g = entry.g;
+            color.b = entry.b;
+            break;
+        }
+    }
+}
+
+const std::int32_t* ParticleField::getColor() const { return &heldRecord(code).color.r; }
+
+void ParticleField::setInterval(float dt) { heldRecord(code).interval = dt; }
+
+void ParticleField::setDecay(float period, float fraction)
+{
+    ColCode& record = heldRecord(code);
+    if (period == 0.0f)
+        return;
+    record.decaying = true;
+    record.decayTime = std::fabs(period);
+    record.decayRate = alphaStepOf(fraction);
+}
+
+bool ParticleField::isDead() const { return heldRecord(code).dead; }
+
+void ParticleField::updateField(PointList walls)
+{
+    ColCode& record = heldRecord(code);
+    record.checkCollisions(std::move(walls));
+    record.moveParticles();
+    record.time += record.interval;
+    if (record.decaying) {
+        // A NaN clock or period fails this test, so such a field keeps its alpha.
+        if (record.time <= record.decayTime)
+            record.color.a = fadedAlpha(record.color.a, record.decayRate);
+        if (record.color.a < 1)
+            record.dead = true;
+    }
+}
+
+const PointList& ParticleField::getVelocities() const { return heldRecord(code).velocities; }
+
+float ParticleField::getInterval() const { return heldRecord(code).interval; }
+
+float ParticleField::getTime() const { return heldRecord(code).time; }
+
+float ParticleField::getDecayTime() const { return heldRecord(code).decayTime; }
+
+std::int32_t ParticleField::getDecayRate() const { return heldRecord(code).decayRate; }
+
+bool ParticleField::isDecaying() const { return heldRecord(code).decaying; }
+
+} // namespace Talvine

@@ -1,0 +1,280 @@
+// Particle sources: the particles file reader with its position modes and its
+// limits, and the fields made from the sources.
+#include "talvineCL.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Talvine {
+namespace {
+
+using Testing::RoomSettingsTest;
+using Testing::TempFile;
+
+constexpr const char* exampleRoom = "r\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 0.9\n";
+
+void expectSource(const Room::fieldInfo& actual, const Room::fieldInfo& expected)
+{
+    EXPECT_EQ(actual.count, expected.count);
+    EXPECT_EQ(actual.x, expected.x);
+    EXPECT_EQ(actual.y, expected.y);
+    EXPECT_EQ(actual.angleStart, expected.angleStart);
+    EXPECT_EQ(actual.angleEnd, expected.angleEnd);
+    EXPECT_EQ(actual.decayPeriod, expected.decayPeriod);
+    EXPECT_EQ(actual.decayFraction, expected.decayFraction);
+    EXPECT_EQ(actual.color, expected.color);
+}
+
+void expectSources(const std::vector<Room::fieldInfo>& actual, const std::vector<Room::fieldInfo>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("source " + std::to_string(i));
+        expectSource(actual[i], expected[i]);
+    }
+}
+
+// Reads the particles file into the room and returns what it wrote on standard output.
+std::string loadParticles(Room& room, const TempFile& file)
+{
+    testing::internal::CaptureStdout();
+    room.loadParticles(file.name());
+    return testing::internal::GetCapturedStdout();
+}
+
+std::array<std::int32_t, 4> colorOf(const ParticleField& field)
+{
+    const std::int32_t* channel = field.getColor();
+    return {channel[0], channel[1], channel[2], channel[3]};
+}
+
+using ParticlesFile = RoomSettingsTest;
+
+TEST_F(ParticlesFile, ScreenModeScalesBySettingsAndSourcesDoNotFade)
+{
+    const TempFile file("s\n200 0.5 0.5 0 360 cyan\n");
+    Room room;
+    EXPECT_EQ(loadParticles(room, file), "");
+    expectSources(room.getSources(), {{200, 960, 540, 0, 360, 0, 0, "cyan"}});
+}
+
+TEST_F(ParticlesFile, RoomModePlacesSourcesAroundTheCenter)
+{
+    const TempFile walls(exampleRoom);
+    const TempFile file("r\n1 0.5 -0.5 10 20 red\n1 -1 1 0 0 blue\n");
+    Room room;
+    room.loadRoom(walls.name());
+    EXPECT_EQ(loadParticles(room, file), "");
+    expectSources(room.getSources(), {{1, 1344, 324, 10, 20, 0, 0, "red"}, {1, 192, 972, 0, 0, 0, 0, "blue"}});
+}
+
+TEST_F(ParticlesFile, AnyOtherModeReadsPixelsInAnyLayout)
+{
+    const TempFile file("p 3 10.5 -20 0 90 red\t4 1e2 2E1\n-45 45.5 white-ish\n");
+    Room room;
+    EXPECT_EQ(loadParticles(room, file), "");
+    expectSources(room.getSources(), {{3, 10.5f, -20, 0, 90, 0, 0, "red"}, {4, 100, 20, -45, 45.5f, 0, 0, "white-ish"}});
+}
+
+TEST_F(ParticlesFile, ReadingStopsAtTheFirstRecordThatCannotBeReadWhole)
+{
+    const struct {
+        const char* what;
+        const char* content;
+        std::size_t sourcesKept;
+    } cases[] = {
+        {"last record cut short", "x\n1 2 3 4 5 red\n2 2 3 4\n", 1},
+        {"colour missing at the end", "x\n1 2 3 4 5 red\n2 2 3 4 5", 1},
+        {"word for a count", "x\n1 2 3 4 5 red\nmany 2 3 4 5 blue\n1 2 3 4 5 green\n", 1},
+        {"word for an angle", "x\n1 2 3 4 5 red\n1 2 3 up 5 blue\n1 2 3 4 5 green\n", 1},
+        {"count beyond 64 bits", "x\n1 2 3 4 5 red\n99999999999999999999 2 3 4 5 blue\n", 1},
+        {"count below 32 bits", "x\n1 2 3 4 5 red\n-3000000000 2 3 4 5 blue\n", 1},
+        {"a mode byte alone", "s", 0},
+        {"an empty file", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFile file(c.content);
+        Room room;
+        EXPECT_EQ(loadParticles(room, file), "");
+        EXPECT_EQ(room.getSources().size(), c.sourcesKept);
+    }
+}
+
+TEST_F(ParticlesFile, DigitTakenAsModeByteShortensTheFirstCount)
+{
+    const TempFile file("12 2 3 4 5 red\n");
+    Room room;
+    loadParticles(room, file);
+    expectSources(room.getSources(), {{2, 2, 3, 4, 5, 0, 0, "red"}});
+}
+
+TEST_F(ParticlesFile, NegativeCountIsAFieldWithoutParticles)
+{
+    const TempFile file("x\n-5 2 3 4 5 red\n");
+    Room room;
+    EXPECT_EQ(loadParticles(room, file), "");
+    expectSources(room.getSources(), {{-5, 2, 3, 4, 5, 0, 0, "red"}});
+    room.addFields();
+    ASSERT_EQ(room.getFieldCount(), 1);
+    EXPECT_EQ(room.getField(0).getCount(), 0);
+    EXPECT_EQ(colorOf(room.getField(0)), (std::array<std::int32_t, 4>{255, 0, 0, 255}));
+}
+
+TEST_F(ParticlesFile, CountOfTwoToTheThirtyOrMoreStopsReadingWithAMessage)
+{
+    const struct {
+        const char* count;
+        const char* shown;
+    } cases[] = {{"2000000000", "2000000000"}, {"1073741824", "1073741824"}, {"5000000000", "5000000000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        const TempFile file(std::string("x\n1 2 3 4 5 red\n2 2 3 4 5 blue\n") + c.count +
+                            " 2 3 4 5 green\n1 2 3 4 5 cyan\n");
+        Room room;
+        EXPECT_EQ(loadParticles(room, file), "error: " + file.name() + ": record 3: count " + c.shown +
+                                                 " is too large (at most 1073741823)\n");
+        expectSources(room.getSources(), {{1, 2, 3, 4, 5, 0, 0, "red"}, {2, 2, 3, 4, 5, 0, 0, "blue"}});
+    }
+
+    const TempFile largest("x\n1073741823 2 3 4 5 red\n");
+    Room room;
+    EXPECT_EQ(loadParticles(room, largest), "");
+    ASSERT_EQ(room.getSources().size(), 1u);
+    EXPECT_EQ(room.getSources()[0].count, 1073741823);
+}
+
+TEST_F(ParticlesFile, MissingFileReportsTheDefaultPathAndAddsNothing)
+{
+    const TempFile first("s\n1 0.5 0.5 0 360 red\n");
+    Room room;
+    loadParticles(room, first);
+    testing::internal::CaptureStdout();
+    room.loadParticles(Testing::missingPath());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: particles/load.prtc not found\n");
+    EXPECT_EQ(room.getSources().size(), 1u);
+}
+
+TEST_F(ParticlesFile, ExampleSourceMakesACyanCircleOfTwoHundred)
+{
+    const TempFile file("s\n200 0.5 0.5 0 360 cyan\n");
+    Room room(1920, 1080, 60);
+    loadParticles(room, file);
+    room.addFields();
+    ASSERT_EQ(room.getFieldCount(), 1);
+    const ParticleField& field = room.getField(0);
+    ASSERT_EQ(field.getCount(), 200);
+    for (const Point2f position : field.getPositions()) {
+        EXPECT_EQ(position.x, 960.0f);
+        EXPECT_EQ(position.y, 540.0f);
+    }
+    EXPECT_EQ(colorOf(field), (std::array<std::int32_t, 4>{0, 255, 255, 255}));
+    EXPECT_EQ(field.getInterval(), 0.016666668f);
+    EXPECT_FALSE(field.isDecaying());
+
+    const PointList& velocities = field.getVelocities();
+    EXPECT_EQ(velocities[0].x, 90.0f);
+    EXPECT_EQ(velocities[0].y, 0.0f);
+    EXPECT_NEAR(velocities[50].x, 0.0f, 1e-4f);
+    EXPECT_NEAR(velocities[50].y, 90.0f, 1e-4f);
+    EXPECT_NEAR(velocities[100].x, -90.0f, 1e-4f);
+    EXPECT_NEAR(velocities[100].y, 0.0f, 1e-4f);
+    for (const Point2f velocity : velocities)
+        EXPECT_NEAR(std::hypot(velocity.x, velocity.y), 90.0f, 1e-4f);
+
+    // The sources keep their degrees, so a second addFields makes the same field again.
+    expectSources(room.getSources(), {{200, 960, 540, 0, 360, 0, 0, "cyan"}});
+    room.addFields();
+    ASSERT_EQ(room.getFieldCount(), 2);
+    EXPECT_EQ(room.getField(1).getCount(), 200);
+    EXPECT_EQ(room.getField(1).getVelocities()[50].y, velocities[50].y);
+}
+
+using FieldCreation = RoomSettingsTest;
+
+// Directions of the particles of one field, in degrees.
+std::vector<float> directionsOf(const Room::fieldInfo& source)
+{
+    Room room;
+    room.initField(source);
+    std::vector<float> degrees;
+    for (const Point2f velocity : room.getField(0).getVelocities())
+        degrees.push_back(static_cast<float>(std::atan2(velocity.y, velocity.x) * 180.0 / std::numbers::pi));
+    return degrees;
+}
+
+void expectDirections(const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-4f) << "particle " << i;
+}
+
+TEST_F(FieldCreation, DirectionsAreEvenlySpacedFromTheStartAndLeaveTheEndOut)
+{
+    expectDirections(directionsOf({2, 0, 0, 0, 90, 0, 0, "red"}), {0, 45});
+    expectDirections(directionsOf({2, 0, 0, 90, 0, 0, 0, "red"}), {90, 45});
+    expectDirections(directionsOf({4, 0, 0, 30, 30, 0, 0, "red"}), {30, 30, 30, 30});
+    expectDirections(directionsOf({3, 0, 0, -90, 90, 0, 0, "red"}), {-90, -30, 30});
+}
+
+TEST_F(FieldCreation, VelocityArithmeticFollowsTheSinglePrecisionSteps)
+{
+    const Room::fieldInfo source{7, 3, 4, 17.3f, 311.9f, 0, 0, "red"};
+    Room room;
+    room.initField(source);
+    const PointList& velocities = room.getField(0).getVelocities();
+    ASSERT_EQ(velocities.size(), 7u);
+
+    const double fullTurn = 4.0 * std::acos(0.0);
+    const float start = static_cast<float>(static_cast<double>(source.angleStart * 0.0027777778f) * fullTurn);
+    const float end = static_cast<float>(static_cast<double>(source.angleEnd * 0.0027777778f) * fullTurn);
+    for (int i = 0; i < 7; ++i) {
+        const float step = (end - start) * static_cast<float>(i) / 7.0f;
+        const double theta = static_cast<double>(start) + static_cast<double>(step);
+        EXPECT_EQ(velocities[static_cast<std::size_t>(i)].x, static_cast<float>(std::cos(theta) * 90.0)) << i;
+        EXPECT_EQ(velocities[static_cast<std::size_t>(i)].y, static_cast<float>(std::sin(theta) * 90.0)) << i;
+    }
+}
+
+TEST_F(FieldCreation, FieldTakesColourPaceAndFadingFromTheSource)
+{
+    Room::interval = -0.125f;
+    Room room;
+    room.initField({0, 5, 6, 0, 360, -2, 0.5f, "Blue"});
+    ASSERT_EQ(room.getFieldCount(), 1);
+    const ParticleField& field = room.getField(0);
+    EXPECT_EQ(field.getCount(), 0);
+    EXPECT_EQ(colorOf(field), (std::array<std::int32_t, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(field.getInterval(), -0.125f);
+    EXPECT_TRUE(field.isDecaying());
+    EXPECT_EQ(field.getDecayTime(), 2.0f);
+    EXPECT_EQ(field.getDecayRate(), 127);
+}
+
+TEST_F(FieldCreation, GetFieldChecksItsIndex)
+{
+    Room room;
+    EXPECT_THROW(static_cast<void>(room.getField(0)), std::out_of_range);
+    room.initField({1, 0, 0, 0, 0, 0, 0, "red"});
+    room.initField({2, 0, 0, 0, 0, 0, 0, "blue"});
+    EXPECT_EQ(room.getField(0).getCount(), 1);
+    EXPECT_EQ(room.getField(1).getCount(), 2);
+    EXPECT_THROW(static_cast<void>(room.getField(-1)), std::out_of_range);
+    EXPECT_THROW(static_cast<void>(room.getField(room.getFieldCount())), std::out_of_range);
+    const Room& constRoom = room;
+    EXPECT_EQ(constRoom.getField(1).getCount(), 2);
+    EXPECT_THROW(static_cast<void>(constRoom.getField(2)), std::out_of_range);
+    EXPECT_EQ(room.getFieldCount(), 2);
+}
+
+} // namespace
+} // namespace Talvine

@@ -1,0 +1,75 @@
+// Small data files written by a test and removed when it ends, and the
+// class-wide room settings put back after a test that changes them.
+#pragma once
+
+#include "talvineCL.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+namespace Talvine::Testing {
+
+class TempFile {
+public:
+    explicit TempFile(std::string_view content)
+        : path(std::filesystem::temp_directory_path() /
+               ("talvine-test-" + std::to_string(::getpid()) + "-" + std::to_string(nextNumber()) + ".txt"))
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << content;
+        if (!out)
+            throw std::runtime_error("could not write test file " + path.string());
+    }
+    ~TempFile() { std::filesystem::remove(path); }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    std::string name() const { return path.string(); }
+
+private:
+    static int nextNumber()
+    {
+        static int number = 0;
+        return ++number;
+    }
+
+    std::filesystem::path path;
+};
+
+// A path that names no file.
+inline std::string missingPath()
+{
+    return (std::filesystem::temp_directory_path() / "talvine-test-no-such-dir" / "missing.txt").string();
+}
+
+// Room's settings are shared by every room: each test starts from the
+// program's values and leaves the settings as it found them.
+class RoomSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Room::screenWidth = 1920.0f;
+        Room::screenHeight = 1080.0f;
+        Room::interval = 1.0f / 60.0f;
+    }
+    void TearDown() override
+    {
+        Room::screenWidth = savedWidth;
+        Room::screenHeight = savedHeight;
+        Room::interval = savedInterval;
+    }
+
+private:
+    float savedWidth = Room::screenWidth;
+    float savedHeight = Room::screenHeight;
+    float savedInterval = Room::interval;
+};
+
+} // namespace Talvine::Testing
