@@ -1,0 +1,212 @@
+// The collision and movement passes run on a field record: which walls a step
+// is tested against, which crossing wins, where a bounced particle ends up, and
+// how the passes fail.
+#include "col_code.h"
+#include "device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Talvine::ParticleField;
+using Talvine::Point2f;
+using Talvine::PointList;
+using Record = ParticleField::ColCode;
+
+constexpr float offset = 1e-4f;   // distance of a bounced particle from its crossing point
+constexpr float diagonal = 0.70710678f;
+
+Record recordOf(const PointList& positions, const PointList& velocities, float interval)
+{
+    Record record;
+    record.positions = positions;
+    record.velocities = velocities;
+    record.count = static_cast<std::int32_t>(positions.size());
+    record.interval = interval;
+    return record;
+}
+
+void expectPointsNear(const PointList& actual, const PointList& expected, float tolerance)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE("point " + std::to_string(i));
+        EXPECT_NEAR(actual[i].x, expected[i].x, tolerance);
+        EXPECT_NEAR(actual[i].y, expected[i].y, tolerance);
+    }
+}
+
+struct PassCase {
+    std::string name;
+    PointList walls;
+    float interval;
+    Point2f position;
+    Point2f velocity;
+    Point2f expectedPosition;
+    Point2f expectedVelocity;
+};
+
+class CollisionPass : public testing::TestWithParam<PassCase> {};
+
+TEST_P(CollisionPass, BouncesOffTheNearestCrossedWallOnly)
+{
+    const PassCase& c = GetParam();
+    Record record = recordOf({c.position}, {c.velocity}, c.interval);
+
+    record.checkCollisions(c.walls);
+
+    expectPointsNear(record.positions, {c.expectedPosition}, 1e-5f);
+    expectPointsNear(record.velocities, {c.expectedVelocity}, 1e-5f);
+    EXPECT_EQ(record.interval, c.interval);
+}
+
+const PointList horizontalWall{{0, 0}, {10, 0}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CollisionPass,
+    testing::Values(
+        PassCase{"NoCorners", {}, 1, {5, -1}, {0, 2}, {5, -1}, {0, 2}},
+        PassCase{"OneCorner", {{5, 0}}, 1, {5, -1}, {0, 2}, {5, -1}, {0, 2}},
+        PassCase{"HeadOnEndsJustPastTheWall", horizontalWall, 1, {5, -1}, {0, 2}, {5, offset}, {0, -2}},
+        PassCase{"StepEndingOnTheWall", horizontalWall, 1, {5, -1}, {0, 1}, {5, offset}, {0, -1}},
+        PassCase{"StepStoppingShort", horizontalWall, 1, {5, -1}, {0, 0.9f}, {5, -1}, {0, 0.9f}},
+        PassCase{"OnTheWallMovingOn", horizontalWall, 1, {5, 0}, {0, 1}, {5, offset}, {0, -1}},
+        PassCase{"OnTheWallMovingBack", horizontalWall, 1, {5, 0}, {0, -1}, {5, -offset}, {0, 1}},
+        PassCase{"AtRestOnTheWall", horizontalWall, 1, {5, 0}, {0, 0}, {5, 0}, {0, 0}},
+        PassCase{"ZeroIntervalOnTheWall", horizontalWall, 0, {5, 0}, {0, 1}, {5, 0}, {0, 1}},
+        // Against the velocity: the particle is left on the side it came from.
+        PassCase{"NegativeInterval", horizontalWall, -1, {5, -1}, {0, -2}, {5, -offset}, {0, 2}},
+        PassCase{"ZeroLengthWall", {{5, 0}, {5, 0}}, 1, {5, -1}, {0, 2}, {5, -1}, {0, 2}},
+        // The diagonal from (10, 10) back to (0, 0) is a wall only when listed.
+        PassCase{"OpenListSkipsClosingSegment", {{0, 0}, {10, 0}, {10, 10}}, 1, {3, 5}, {2, -2}, {3, 5}, {2, -2}},
+        PassCase{"ClosedListTestsClosingSegment", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 1, {3, 5}, {2, -2},
+                 {4 + offset * diagonal, 4 - offset * diagonal}, {-2, 2}},
+        // Walls y = 2, x = 10, y = 1: the step crosses y = 1 first although it is listed last.
+        PassCase{"NearestOfTwoWallsWins", {{0, 2}, {10, 2}, {10, 1}, {0, 1}}, 1, {5, 0}, {0, 3}, {5, 1 + offset},
+                 {0, -3}},
+        // Through the corner (10, 0): t = 1 on the first wall, t = 0 on the second, same u.
+        PassCase{"SharedCornerEarlierWallWins", {{0, 0}, {10, 0}, {10, 10}}, 1, {9, -1}, {2, 2}, {10, offset},
+                 {2, -2}}),
+    [](const testing::TestParamInfo<PassCase>& caseInfo) { return caseInfo.param.name; });
+
+TEST(CollisionPassField, BouncesEachParticleOfAFieldOnItsOwn)
+{
+    const PointList square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    Record record = recordOf({{5, 9}, {5, 5}, {9, 5}, {1, 1}}, {{0, 2}, {1, 1}, {3, 4}, {-2, 0}}, 1);
+
+    record.checkCollisions(square);
+
+    expectPointsNear(record.positions, {{5, 10 + offset}, {5, 5}, {10 + offset, 5.0f + 4.0f / 3.0f}, {-offset, 1}},
+                     1e-5f);
+    expectPointsNear(record.velocities, {{0, -2}, {1, 1}, {-3, 4}, {2, 0}}, 1e-5f);
+}
+
+TEST(CollisionPassField, EmptyFieldCompletesBothPasses)
+{
+    Record record = recordOf({}, {}, 1.0f / 60.0f);
+
+    record.checkCollisions({{0, 0}, {10, 0}, {10, 10}, {0, 0}});
+    record.moveParticles();
+
+    EXPECT_TRUE(record.positions.empty());
+    EXPECT_TRUE(record.velocities.empty());
+    EXPECT_EQ(record.count, 0);
+    EXPECT_EQ(record.interval, 1.0f / 60.0f);
+}
+
+// A bounce leaves the particle 1e-4 px past the wall; when its speed across the
+// wall times the interval is smaller than that, the movement does not bring it back.
+TEST(CollisionPassField, SlowBouncedParticleStaysBeyondTheWall)
+{
+    Record record = recordOf({{5, -2e-5f}}, {{0, 0.003f}}, 1.0f / 60.0f);
+
+    record.checkCollisions(horizontalWall);
+    record.moveParticles();
+
+    EXPECT_FLOAT_EQ(record.velocities[0].y, -0.003f);
+    EXPECT_GT(record.positions[0].y, 0.0f);
+    EXPECT_LT(record.positions[0].y, offset);
+}
+
+TEST(MovementPass, MovesEveryParticleByVelocityTimesInterval)
+{
+    Record record = recordOf({{8, 4}, {1, 2}}, {{90, -45}, {-6, 0}}, 1.0f / 60.0f);
+
+    record.moveParticles();
+
+    EXPECT_EQ(record.positions[0].x, 9.5f);
+    EXPECT_EQ(record.positions[0].y, 3.25f);
+    EXPECT_FLOAT_EQ(record.positions[1].x, 0.9f);
+    EXPECT_EQ(record.positions[1].y, 2.0f);
+    expectPointsNear(record.velocities, {{90, -45}, {-6, 0}}, 0.0f);
+
+    record.interval = -record.interval;
+    record.moveParticles();
+    expectPointsNear(record.positions, {{8, 4}, {1, 2}}, 1e-6f);
+}
+
+TEST(ParticleCount, AcceptsOnlyEqualListsBelowTwoToTheThirty)
+{
+    using Talvine::Device::particleCount;
+    constexpr std::size_t limit = std::size_t{1} << 30;
+    EXPECT_EQ(particleCount(0, 0), 0u);
+    EXPECT_EQ(particleCount(limit - 1, limit - 1), limit - 1);
+    EXPECT_THROW(particleCount(limit, limit), std::length_error);
+    EXPECT_THROW(particleCount(3, 2), std::length_error);
+}
+
+TEST(PassFailure, LeavesTheRecordAsItWas)
+{
+    const PointList positions{{5, -1}, {6, -1}};
+    const PointList velocities{{0, 2}};
+    Record record = recordOf(positions, velocities, 1);
+
+    EXPECT_THROW(record.checkCollisions(horizontalWall), std::length_error);
+    EXPECT_THROW(record.moveParticles(), std::length_error);
+
+    expectPointsNear(record.positions, positions, 0.0f);
+    expectPointsNear(record.velocities, velocities, 0.0f);
+}
+
+TEST(FloatBuffer, ReportsAnAllocationTheDeviceCannotProvide)
+{
+    constexpr std::size_t tooMany = std::size_t{1} << 52;
+    try {
+        const Talvine::Device::FloatBuffer buffer(Record::q_shared(), Talvine::Device::Memory::device, tooMany,
+                                                  "hugeBuffer");
+        FAIL() << "an allocation of 2^52 floats succeeded";
+    } catch (const sycl::exception& error) {
+        EXPECT_EQ(error.code(), sycl::errc::memory_allocation);
+        EXPECT_NE(std::string(error.what()).find("hugeBuffer"), std::string::npos) << error.what();
+    }
+}
+
+// The queue is built once per process, so the missing device is seen in a child
+// process started afresh with the stand-in's device hidden.
+TEST(NoGpu, FieldUpdatePropagatesTheRuntimeError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(setenv("SYCL_STANDIN_HIDE_DEVICE", "1", 1), 0);
+    const auto updateWithoutDevice = [] {
+        ParticleField field;
+        field.addParticle(5, -1, 0, 2);
+        field.setInterval(1);
+        try {
+            field.updateField(horizontalWall);
+        } catch (const sycl::exception& error) {
+            const bool untouched = field.getTime() == 0.0f && field.getPositions()[0].y == -1.0f;
+            std::exit(error.code() == sycl::errc::runtime && untouched ? 3 : 4);
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(updateWithoutDevice(), testing::ExitedWithCode(3), "");
+    unsetenv("SYCL_STANDIN_HIDE_DEVICE");
+}
+
+} // namespace
