@@ -1,0 +1,203 @@
+/* raylib.h: stand-in for raylib 6.0's public header, written from raylib's documented behaviour
+ * and used only when the real library is missing. It declares the subset this project calls,
+ * with raylib's names, signatures, struct fields and constant values. */
+#ifndef RAYLIB_H
+#define RAYLIB_H
+
+#include <stdarg.h>
+
+#define RAYLIB_VERSION_MAJOR 6
+#define RAYLIB_VERSION_MINOR 0
+#define RAYLIB_VERSION_PATCH 0
+#define RAYLIB_VERSION "6.0"
+
+#ifndef RLAPI
+#define RLAPI
+#endif
+
+#if defined(__cplusplus)
+#define CLITERAL(type) type
+#else
+#define CLITERAL(type) (type)
+#include <stdbool.h>
+#endif
+
+#define WHITE    CLITERAL(Color){ 255, 255, 255, 255 }
+#define BLACK    CLITERAL(Color){ 0, 0, 0, 255 }
+#define BLANK    CLITERAL(Color){ 0, 0, 0, 0 }
+#define RAYWHITE CLITERAL(Color){ 245, 245, 245, 255 }
+#define LIME     CLITERAL(Color){ 0, 158, 47, 255 }
+#define GREEN    CLITERAL(Color){ 0, 228, 48, 255 }
+#define ORANGE   CLITERAL(Color){ 255, 161, 0, 255 }
+#define RED      CLITERAL(Color){ 230, 41, 55, 255 }
+
+/* Tell rlgl.h that these types already exist. */
+#define RL_VECTOR2_TYPE
+#define RL_COLOR_TYPE
+#define RL_RECTANGLE_TYPE
+
+typedef struct Vector2 {
+    float x;
+    float y;
+} Vector2;
+
+typedef struct Color {
+    unsigned char r;
+    unsigned char g;
+    unsigned char b;
+    unsigned char a;
+} Color;
+
+/* x, y is the top-left corner. */
+typedef struct Rectangle {
+    float x;
+    float y;
+    float width;
+    float height;
+} Rectangle;
+
+typedef struct Texture {
+    unsigned int id;
+    int width;
+    int height;
+    int mipmaps;
+    int format;
+} Texture;
+typedef Texture Texture2D;
+
+/* id is the framebuffer object; texture and depth are its attachments. */
+typedef struct RenderTexture {
+    unsigned int id;
+    Texture texture;
+    Texture depth;
+} RenderTexture;
+typedef RenderTexture RenderTexture2D;
+
+/* locs holds RL_MAX_SHADER_LOCATIONS (32) locations, indexed by ShaderLocationIndex. */
+typedef struct Shader {
+    unsigned int id;
+    int *locs;
+} Shader;
+
+typedef enum {
+    LOG_ALL = 0,
+    LOG_TRACE,
+    LOG_DEBUG,
+    LOG_INFO,
+    LOG_WARNING,
+    LOG_ERROR,
+    LOG_FATAL,
+    LOG_NONE
+} TraceLogLevel;
+
+typedef enum {
+    KEY_NULL = 0,
+    KEY_SPACE = 32,
+    KEY_B = 66,
+    KEY_D = 68,
+    KEY_F = 70,
+    KEY_L = 76,
+    KEY_R = 82,
+    KEY_T = 84,
+    KEY_ESCAPE = 256,
+    KEY_F12 = 301
+} KeyboardKey;
+
+typedef enum {
+    PIXELFORMAT_UNCOMPRESSED_GRAYSCALE = 1,
+    PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 = 7
+} PixelFormat;
+
+typedef enum {
+    SHADER_LOC_VERTEX_POSITION = 0,
+    SHADER_LOC_VERTEX_TEXCOORD01,
+    SHADER_LOC_VERTEX_TEXCOORD02,
+    SHADER_LOC_VERTEX_NORMAL,
+    SHADER_LOC_VERTEX_TANGENT,
+    SHADER_LOC_VERTEX_COLOR,
+    SHADER_LOC_MATRIX_MVP,
+    SHADER_LOC_MATRIX_VIEW,
+    SHADER_LOC_MATRIX_PROJECTION,
+    SHADER_LOC_MATRIX_MODEL,
+    SHADER_LOC_MATRIX_NORMAL,
+    SHADER_LOC_VECTOR_VIEW,
+    SHADER_LOC_COLOR_DIFFUSE,
+    SHADER_LOC_COLOR_SPECULAR,
+    SHADER_LOC_COLOR_AMBIENT,
+    SHADER_LOC_MAP_ALBEDO,
+    SHADER_LOC_MAP_METALNESS,
+    SHADER_LOC_MAP_NORMAL,
+    SHADER_LOC_VERTEX_BONEIDS = 26,
+    SHADER_LOC_VERTEX_BONEWEIGHTS,
+    SHADER_LOC_MATRIX_BONETRANSFORMS,
+    SHADER_LOC_VERTEX_INSTANCETRANSFORM
+} ShaderLocationIndex;
+
+#define SHADER_LOC_MAP_DIFFUSE  SHADER_LOC_MAP_ALBEDO
+#define SHADER_LOC_MAP_SPECULAR SHADER_LOC_MAP_METALNESS
+
+typedef enum {
+    SHADER_UNIFORM_FLOAT = 0,
+    SHADER_UNIFORM_VEC2,
+    SHADER_UNIFORM_VEC3,
+    SHADER_UNIFORM_VEC4,
+    SHADER_UNIFORM_INT,
+    SHADER_UNIFORM_IVEC2,
+    SHADER_UNIFORM_IVEC3,
+    SHADER_UNIFORM_IVEC4,
+    SHADER_UNIFORM_UINT,
+    SHADER_UNIFORM_UIVEC2,
+    SHADER_UNIFORM_UIVEC3,
+    SHADER_UNIFORM_UIVEC4,
+    SHADER_UNIFORM_SAMPLER2D
+} ShaderUniformDataType;
+
+#if defined(__cplusplus)
+extern "C" {
+#endif
+
+/* Window and frame loop */
+RLAPI void InitWindow(int width, int height, const char *title);
+RLAPI bool IsWindowReady(void);
+RLAPI bool WindowShouldClose(void);
+RLAPI void CloseWindow(void);
+RLAPI void SetTargetFPS(int fps);
+RLAPI int GetFPS(void);
+RLAPI float GetFrameTime(void);
+RLAPI void BeginDrawing(void);
+RLAPI void EndDrawing(void);
+RLAPI void ClearBackground(Color color);
+
+/* Input */
+RLAPI bool IsKeyPressed(int key);
+
+/* Log */
+RLAPI void SetTraceLogLevel(int logLevel);
+RLAPI void TraceLog(int logLevel, const char *text, ...);
+
+/* Render textures */
+RLAPI RenderTexture2D LoadRenderTexture(int width, int height);
+RLAPI bool IsRenderTextureValid(RenderTexture2D target);
+RLAPI void UnloadRenderTexture(RenderTexture2D target);
+RLAPI void BeginTextureMode(RenderTexture2D target);
+RLAPI void EndTextureMode(void);
+
+/* Shaders */
+RLAPI Shader LoadShader(const char *vsFileName, const char *fsFileName);
+RLAPI bool IsShaderValid(Shader shader);
+RLAPI void UnloadShader(Shader shader);
+RLAPI int GetShaderLocation(Shader shader, const char *uniformName);
+RLAPI void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType);
+RLAPI void BeginShaderMode(Shader shader);
+RLAPI void EndShaderMode(void);
+
+/* Drawing */
+RLAPI void DrawLineV(Vector2 startPos, Vector2 endPos, Color color);
+RLAPI void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint);
+RLAPI void DrawFPS(int posX, int posY);
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif

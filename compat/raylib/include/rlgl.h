@@ -1,0 +1,33 @@
+/* rlgl.h: stand-in for raylib 6.0's rlgl immediate-mode layer, written from raylib's documented
+ * behaviour and used only when the real library is missing. It declares the subset this project
+ * calls: a vertex batch that is drawn when it fills, when the target or shader changes, at the end
+ * of a frame, or on request. */
+#ifndef RLGL_H
+#define RLGL_H
+
+#ifndef RLAPI
+#define RLAPI
+#endif
+
+/* Primitive modes, equal to the OpenGL enum values. */
+#define RL_LINES     0x0001
+#define RL_TRIANGLES 0x0004
+#define RL_QUADS     0x0007
+
+#define RL_MAX_SHADER_LOCATIONS 32
+
+#if defined(__cplusplus)
+extern "C" {
+#endif
+
+RLAPI void rlBegin(int mode);
+RLAPI void rlEnd(void);
+RLAPI void rlColor4ub(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+RLAPI void rlVertex2f(float x, float y);
+RLAPI void rlDrawRenderBatchActive(void);
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif
