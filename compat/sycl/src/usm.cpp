@@ -4,6 +4,9 @@
 #include <sycl/usm.hpp>
 
 #include <cstdlib>
+#include <limits>
+
+#include <unistd.h>
 
 namespace sycl {
 
@@ -11,10 +14,26 @@ namespace {
 
 constexpr std::size_t allocation_alignment = 64;
 
+// Like a GPU's memory, the emulated device's is bounded: here by the host's
+// physical memory, so an impossible request fails at once instead of being
+// promised by the kernel's overcommit.
+std::size_t device_memory_size()
+{
+    static const std::size_t bytes = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long page_size = sysconf(_SC_PAGESIZE);
+        if (pages <= 0 || page_size <= 0) {
+            return std::numeric_limits<std::size_t>::max() - allocation_alignment;
+        }
+        return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page_size);
+    }();
+    return bytes;
+}
+
 // Zero bytes still give a distinct allocation, as std::malloc(0) may.
 void* allocate(std::size_t bytes)
 {
-    if (bytes > std::numeric_limits<std::size_t>::max() - allocation_alignment) {
+    if (bytes > device_memory_size()) {
         return nullptr;
     }
     const std::size_t blocks = bytes == 0 ? 1 : (bytes + allocation_alignment - 1) / allocation_alignment;

@@ -139,6 +139,7 @@ private:
                                                   std::memory_order_acquire)) {
                 continue;
             }
+            const std::uint32_t total = chunk_count_;
             const std::size_t begin = (unclaimed - 1) * chunk_size_;
             const std::size_t end = std::min(begin + chunk_size_, count_);
             try {
@@ -149,7 +150,8 @@ private:
                     first_error_ = std::current_exception();
                 }
             }
-            if (chunks_done_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunk_count_) {
+            // Once this chunk counts as done the launch may end, so nothing of it is read afterwards.
+            if (chunks_done_.fetch_add(1, std::memory_order_acq_rel) + 1 == total) {
                 chunks_done_.notify_all();
             }
             unclaimed = unclaimed_.load(std::memory_order_acquire);
