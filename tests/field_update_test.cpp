@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
 #include <limits>
 #include <string>
 #include <vector>
@@ -203,6 +205,28 @@ TEST(FieldUpdate, CopyCarriesClockAndDeathAndStaysIndependent)
     EXPECT_EQ(copy.getTime(), frame);
     EXPECT_EQ(copy.getPositions()[0].x, 2.0f);
 }
+
+#ifdef TALVINE_SYCL_STANDIN
+// The queue is built once per process, so the hidden device is seen by a child
+// process started afresh; only the stand-in can hide its device.
+TEST(FieldUpdateWithoutDevice, FailedPassLeavesClockAndFadingAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(setenv("SYCL_STANDIN_HIDE_DEVICE", "1", 1), 0);
+    const auto updateWithoutDevice = [] {
+        ParticleField field = fadingField(frame, 10, 1); // a completed update would kill it
+        try {
+            field.updateField({});
+        } catch (const std::exception&) {
+            const bool untouched = field.getTime() == 0.0f && alphaOf(field) == 255 && !field.isDead();
+            std::exit(untouched ? 3 : 4);
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(updateWithoutDevice(), testing::ExitedWithCode(3), "");
+    unsetenv("SYCL_STANDIN_HIDE_DEVICE");
+}
+#endif
 
 using RoomUpdate = RoomSettingsTest;
 
