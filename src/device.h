@@ -2,8 +2,6 @@
 // buffers, and the copy and kernel-launch steps, each followed by a wait.
 #pragma once
 
-#include "talvineCL.h"
-
 #include <sycl/sycl.hpp>
 
 #include <cstddef>
