@@ -205,7 +205,8 @@ void Room::loadParticles(std::string path)
 
     for (long long record = 1;; ++record) {
         // The count is read wider than its field, so a count that asks for
-        // billions of particles is reported instead of failing as a bad number.
+        // billions of particles is reported instead of failing as a bad number
+        // (one beyond even 64 bits still fails as one).
         long long count = 0;
         float x = 0.0f;
         float y = 0.0f;
