@@ -273,7 +273,15 @@ TEST(StandinSyclMemory, AllocationsAreUsableAndImpossibleOnesAreNull)
 
     void* const bytes = sycl::malloc_device(4096, q);
     EXPECT_NE(bytes, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % alignof(std::max_align_t), 0u);
     sycl::free(bytes, q);
+
+    // A freed block may come back, but never to two live allocations at once.
+    void* const again = sycl::malloc_device(4096, q);
+    void* const other = sycl::malloc_shared(4096, q);
+    EXPECT_NE(again, other);
+    sycl::free(again, q);
+    sycl::free(other, q);
     sycl::free(sycl::malloc_device<float>(0, q), q);
     sycl::free(nullptr, q);
 

@@ -27,7 +27,7 @@ public:
 };
 
 // Items per chunk below which splitting a kernel over threads costs more than it saves.
-inline constexpr std::size_t kernel_grain = 4096;
+inline constexpr std::size_t kernel_grain = 512;
 
 template <typename Kernel>
 class kernel_command final : public command {
