@@ -8,6 +8,11 @@ namespace Talvine::RaylibStandin {
 
 FrameClock::FrameClock() : start_(Clock::now()), frameEnd_(start_) {}
 
+void FrameClock::startFirstFrame()
+{
+    frameEnd_ = Clock::now();
+}
+
 void FrameClock::endFrame(double targetSeconds)
 {
     if (targetSeconds > 0.0) {

@@ -11,6 +11,8 @@ class FrameClock {
 public:
     FrameClock();
 
+    // Starts the first frame; the clock's time origin stays where it was constructed.
+    void startFirstFrame();
     // Waits until targetSeconds have passed since the previous frame ended (0: no wait), then
     // ends this frame.
     void endFrame(double targetSeconds);

@@ -56,6 +56,7 @@ struct Core {
     int renderWidth = 0;
     int renderHeight = 0;
     std::filesystem::path workingDirectory;
+    // Starts with the GLFW session, so its time origin is when the window began to open.
     FrameClock clock;
     // Keys pressed during the last poll. A press is kept even when its release came in the same
     // poll, so a quick tap is still seen exactly once.
@@ -211,7 +212,7 @@ std::unique_ptr<Core> openCore(int width, int height, const char* title)
     state->graphics.emplace(state->renderWidth, state->renderHeight);
     state->workingDirectory = std::filesystem::current_path();
     traceLog(LOG_INFO, "SYSTEM: Working Directory: %s", state->workingDirectory.c_str());
-    state->clock = FrameClock();
+    state->clock.startFirstFrame();
     return state;
 }
 

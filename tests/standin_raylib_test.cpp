@@ -1,0 +1,558 @@
+// Tests of the raylib and raylib-cpp stand-ins on a real X screen: pixels read back from the
+// window and from render textures, the batch over many flushes, shader fallbacks, keys sent with
+// xdotool, F12 screenshots, and a start without a display.
+#include <raylib-cpp.hpp>
+#include <raylib.h>
+#include <rlgl.h>
+
+#include <epoxy/gl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr int windowWidth = 640;
+constexpr int windowHeight = 480;
+
+struct Rgba {
+    unsigned char r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+    bool lit() const { return r != 0 || g != 0 || b != 0; }
+};
+
+void PrintTo(const Rgba& c, std::ostream* out)
+{
+    *out << "rgba(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << "," << int{c.a} << ")";
+}
+
+Rgba rgba(Color c)
+{
+    return {c.r, c.g, c.b, c.a};
+}
+
+// Pixels with y counted downwards from the top row, as raylib's coordinates run.
+class PixelImage {
+public:
+    PixelImage(int width, int height, std::vector<unsigned char> topDown)
+        : width_(width), height_(height), pixels_(std::move(topDown))
+    {
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Rgba at(int x, int y) const
+    {
+        const auto* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                  static_cast<std::size_t>(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    int litCount() const
+    {
+        int count = 0;
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                count += at(x, y).lit() ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+private:
+    int width_;
+    int height_;
+    std::vector<unsigned char> pixels_;
+};
+
+// Framebuffer 0 is read from the back buffer, before the swap.
+PixelImage readPixels(GLuint framebuffer, int width, int height)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadBuffer(framebuffer == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const auto rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> bottomUp(rowBytes * static_cast<std::size_t>(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<unsigned char> topDown(bottomUp.size());
+    for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
+        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * rowBytes), rowBytes,
+                    topDown.begin() +
+                        static_cast<std::ptrdiff_t>((static_cast<std::size_t>(height) - 1 - row) * rowBytes));
+    }
+    return PixelImage(width, height, std::move(topDown));
+}
+
+// Draws one frame into the window (target null) or a render texture, and reads it back after an
+// explicit flush of the batch.
+PixelImage drawAndRead(const RenderTexture2D* target, const std::function<void()>& draw)
+{
+    if (target != nullptr) {
+        BeginTextureMode(*target);
+    } else {
+        BeginDrawing();
+    }
+    ClearBackground(BLACK);
+    draw();
+    rlDrawRenderBatchActive();
+    PixelImage image = target != nullptr ? readPixels(target->id, target->texture.width, target->texture.height)
+                                         : readPixels(0, windowWidth, windowHeight);
+    if (target != nullptr) {
+        EndTextureMode();
+    } else {
+        EndDrawing();
+    }
+    return image;
+}
+
+// Marks exactly pixel (x, y), as the program marks a particle.
+void markPixel(int x, int y, Color color)
+{
+    DrawLineV({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f},
+              {static_cast<float>(x) + 1.5f, static_cast<float>(y) + 0.5f}, color);
+}
+
+template <class Action>
+std::string capturedStdout(Action&& action)
+{
+    ::testing::internal::CaptureStdout();
+    action();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+template <class Action>
+std::string raylibExceptionMessage(Action&& action)
+{
+    try {
+        action();
+    } catch (const raylib::RaylibException& error) {
+        return error.what();
+    }
+    return "(nothing thrown)";
+}
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "standin-raylib-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary directory");
+        }
+        path_ = pattern;
+    }
+    ~TemporaryDirectory() { std::filesystem::remove_all(path_); }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path_ / name) << text;
+        return (path_ / name).string();
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitWindow(windowWidth, windowHeight, "standin-raylib-test");
+        ASSERT_TRUE(IsWindowReady());
+    }
+    void TearDown() override { CloseWindow(); }
+};
+
+TEST(RaylibStandinWithoutDisplay, StartFailsWithoutExitAndEverythingAfterIsHarmless)
+{
+    const std::optional<std::string> display =
+        std::getenv("DISPLAY") != nullptr ? std::optional<std::string>(std::getenv("DISPLAY")) : std::nullopt;
+    ::unsetenv("DISPLAY");
+
+    const std::string log = capturedStdout([] { InitWindow(320, 240, "no display"); });
+    EXPECT_FALSE(IsWindowReady());
+    EXPECT_TRUE(WindowShouldClose());
+    EXPECT_THAT(log, HasSubstr("WARNING: GLFW: Error: 65544 Description: X11: The DISPLAY environment variable is missing\n"));
+    EXPECT_THAT(log, HasSubstr("WARNING: GLFW: Failed to initialize GLFW\n"));
+    EXPECT_THAT(log, HasSubstr("WARNING: SYSTEM: Failed to initialize platform\n"));
+
+    CloseWindow();
+    BeginDrawing();
+    DrawLineV({0, 0}, {10, 10}, WHITE);
+    DrawFPS(10, 10);
+    EndDrawing();
+    EXPECT_FALSE(IsRenderTextureValid(LoadRenderTexture(64, 64)));
+    const Shader shader = LoadShader("", "shaders/no-such-shader.fs");
+    EXPECT_FALSE(IsShaderValid(shader));
+    UnloadShader(shader);
+
+    EXPECT_EQ(raylibExceptionMessage([] { const raylib::Window window(320, 240, "no display"); }),
+              "Failed to create Window");
+    EXPECT_EQ(raylibExceptionMessage([] { const raylib::RenderTexture target(64, 64); }),
+              "Failed to create RenderTexture");
+
+    if (display) {
+        ::setenv("DISPLAY", display->c_str(), 1);
+    }
+}
+
+TEST(RaylibCppStandin, ExceptionTypeMatchesRaylibCpp)
+{
+    static_assert(std::is_base_of_v<std::runtime_error, raylib::RaylibException>);
+    static_assert(!std::is_convertible_v<std::string, raylib::RaylibException>, "the constructor is explicit");
+    static_assert(std::is_nothrow_constructible_v<raylib::RaylibException, const std::string&>);
+    static_assert(!std::is_copy_constructible_v<raylib::Window>);
+    static_assert(!std::is_copy_constructible_v<raylib::RenderTexture>);
+    static_assert(std::is_nothrow_move_constructible_v<raylib::RenderTexture>);
+    static_assert(!std::is_copy_constructible_v<raylib::Shader>);
+    static_assert(std::is_same_v<raylib::RenderTexture2D, raylib::RenderTexture>);
+
+    raylib::RaylibException error("Failed to create Window");
+    const std::string log = capturedStdout([&] { error.TraceLog(); });
+    EXPECT_EQ(log, "ERROR: Failed to create Window\n");
+}
+
+TEST_F(WindowTest, LinesLightExactlyTheirPixelsInWindowAndRenderTexture)
+{
+    const RenderTexture2D target = LoadRenderTexture(windowWidth, windowHeight);
+    ASSERT_TRUE(IsRenderTextureValid(target));
+    for (const RenderTexture2D* destination : {static_cast<const RenderTexture2D*>(nullptr), &target}) {
+        SCOPED_TRACE(destination != nullptr ? "render texture" : "window");
+        const PixelImage image = drawAndRead(destination, [] {
+            DrawLineV({100.0f, 200.5f}, {600.0f, 200.5f}, WHITE);
+            DrawLineV({50.5f, 60.5f}, {51.5f, 60.5f}, WHITE);
+        });
+        for (int x = 100; x < 600; ++x) {
+            ASSERT_EQ(image.at(x, 200), rgba(WHITE)) << "x " << x;
+        }
+        EXPECT_EQ(image.at(50, 60), rgba(WHITE));
+        EXPECT_EQ(image.litCount(), 501) << "nothing but those pixels is lit";
+    }
+    UnloadRenderTexture(target);
+}
+
+TEST_F(WindowTest, HundredThousandLinesInOneBatchAllReachTheTargetInTheirColours)
+{
+    const RenderTexture2D target = LoadRenderTexture(500, 200);
+    ASSERT_TRUE(IsRenderTextureValid(target));
+    const auto colorOf = [](int x, int y) {
+        return Rgba{static_cast<unsigned char>(x % 256), static_cast<unsigned char>(y), 77, 255};
+    };
+    const PixelImage image = drawAndRead(&target, [&] {
+        rlBegin(RL_LINES);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 500; ++x) {
+                const Rgba c = colorOf(x, y);
+                rlColor4ub(c.r, c.g, c.b, c.a);
+                rlVertex2f(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+                rlVertex2f(static_cast<float>(x) + 1.5f, static_cast<float>(y) + 0.5f);
+            }
+        }
+        rlEnd();
+    });
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 500; ++x) {
+            wrong += image.at(x, y) == colorOf(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    UnloadRenderTexture(target);
+}
+
+TEST_F(WindowTest, TranslucentColourBlendsOverWhatIsThere)
+{
+    const PixelImage image = drawAndRead(nullptr, [] { markPixel(5, 5, Color{255, 0, 0, 128}); });
+    const Rgba blended = image.at(5, 5);
+    EXPECT_NEAR(blended.r, 128, 1);
+    EXPECT_EQ(blended.g, 0);
+}
+
+TEST_F(WindowTest, RenderTextureHasRaylibFieldsAndDrawsUprightWithNegativeHeight)
+{
+    const RenderTexture2D target = LoadRenderTexture(320, 240);
+    ASSERT_TRUE(IsRenderTextureValid(target));
+    EXPECT_GT(target.id, 0u);
+    EXPECT_GT(target.texture.id, 0u);
+    EXPECT_EQ(target.texture.width, 320);
+    EXPECT_EQ(target.texture.height, 240);
+    EXPECT_EQ(target.texture.mipmaps, 1);
+    EXPECT_EQ(target.texture.format, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    EXPECT_GT(target.depth.id, 0u);
+    EXPECT_EQ(target.depth.width, 320);
+    EXPECT_EQ(target.depth.mipmaps, 1);
+    EXPECT_EQ(target.depth.format, 19);
+    EXPECT_FALSE(IsRenderTextureValid(RenderTexture2D{}));
+
+    // The render texture is smaller than the window, so its own projection must be in force.
+    const PixelImage inTexture = drawAndRead(&target, [] {
+        markPixel(10, 100, RED);
+        markPixel(300, 200, GREEN);
+    });
+    EXPECT_EQ(inTexture.at(10, 100), rgba(RED));
+    EXPECT_EQ(inTexture.at(300, 200), rgba(GREEN));
+
+    const PixelImage onScreen = drawAndRead(nullptr, [&] {
+        DrawTextureRec(target.texture, Rectangle{0, 0, 320.0f, -240.0f}, Vector2{0, 0}, WHITE);
+    });
+    EXPECT_EQ(onScreen.at(10, 100), rgba(RED));
+    EXPECT_EQ(onScreen.at(300, 200), rgba(GREEN));
+    EXPECT_EQ(onScreen.litCount(), 2);
+    UnloadRenderTexture(target);
+}
+
+TEST_F(WindowTest, MissingShaderFileAndMissingUniformAreHandledAsRaylibDoes)
+{
+    Shader shader{};
+    const std::string log = capturedStdout([&] { shader = LoadShader("", "shaders/no-such-shader.fs"); });
+    EXPECT_THAT(log, HasSubstr("WARNING: FILEIO: [] Failed to open text file\n"));
+    EXPECT_THAT(log, HasSubstr("WARNING: FILEIO: [shaders/no-such-shader.fs] Failed to open text file\n"));
+    EXPECT_THAT(log, HasSubstr("WARNING: SHADER: Shader files provided are not valid, using default shader\n"));
+    EXPECT_TRUE(IsShaderValid(shader)) << "the default shader stands in";
+
+    const float direction[2] = {1.0f, 0.0f};
+    const std::string quiet = capturedStdout([&] {
+        EXPECT_EQ(GetShaderLocation(shader, "direction"), -1);
+        SetShaderValue(shader, -1, direction, SHADER_UNIFORM_VEC2);
+    });
+    EXPECT_EQ(quiet, "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Unloading the stand-in default shader must leave the window's default shader working.
+    UnloadShader(shader);
+    BeginShaderMode(shader);
+    const PixelImage image = drawAndRead(nullptr, [] { markPixel(7, 8, WHITE); });
+    EndShaderMode();
+    EXPECT_EQ(image.at(7, 8), rgba(WHITE));
+}
+
+TEST_F(WindowTest, FragmentShaderThatFailsToCompileGivesAnInvalidShaderWithoutLocations)
+{
+    const TemporaryDirectory directory;
+    const std::string path = directory.write("broken.fs", "#version 330\nthis is not GLSL;\n");
+    Shader shader{};
+    const std::string log = capturedStdout([&] { shader = LoadShader("", path.c_str()); });
+    EXPECT_THAT(log, HasSubstr("Failed to compile fragment shader code"));
+    EXPECT_THAT(log, HasSubstr("Compile error: "));
+    EXPECT_EQ(shader.id, 0u);
+    ASSERT_NE(shader.locs, nullptr);
+    for (int index = 0; index < RL_MAX_SHADER_LOCATIONS; ++index) {
+        EXPECT_EQ(shader.locs[index], -1) << "location " << index;
+    }
+    EXPECT_FALSE(IsShaderValid(shader));
+    UnloadShader(shader);
+}
+
+TEST_F(WindowTest, FragmentShaderWrittenForRaylibRunsWithItsUniforms)
+{
+    const TemporaryDirectory directory;
+    const std::string path = directory.write("direction.fs", R"(#version 330
+in vec2 fragTexCoord;
+in vec4 fragColor;
+uniform sampler2D texture0;
+uniform vec4 colDiffuse;
+uniform vec2 direction;
+out vec4 finalColor;
+void main()
+{
+    finalColor = vec4(direction, 1.0 - direction.x, 1.0)*texture(texture0, fragTexCoord)*colDiffuse*fragColor;
+}
+)");
+    const Shader shader = LoadShader("", path.c_str());
+    ASSERT_TRUE(IsShaderValid(shader));
+    const int directionLoc = GetShaderLocation(shader, "direction");
+    ASSERT_GE(directionLoc, 0);
+
+    struct Case {
+        float direction[2];
+        Rgba expected;
+    };
+    for (const Case& c : {Case{{1.0f, 0.0f}, {255, 0, 0, 255}}, Case{{0.0f, 1.0f}, {0, 255, 255, 255}}}) {
+        SetShaderValue(shader, directionLoc, c.direction, SHADER_UNIFORM_VEC2);
+        const PixelImage image = drawAndRead(nullptr, [&] {
+            BeginShaderMode(shader);
+            markPixel(30, 40, WHITE);
+            EndShaderMode();
+            markPixel(31, 41, WHITE);
+        });
+        EXPECT_EQ(image.at(30, 40), c.expected);
+        EXPECT_EQ(image.at(31, 41), rgba(WHITE)) << "the default shader is back after EndShaderMode";
+    }
+    UnloadShader(shader);
+}
+
+TEST_F(WindowTest, FrameRateCounterBeforeTheFirstFrameIsARedZeroOfRaylibSize)
+{
+    // No frame has ended yet, so the counter reads 0, drawn as " 0 FPS" in red.
+    const PixelImage image = drawAndRead(nullptr, [] { DrawFPS(10, 10); });
+    int left = windowWidth, right = -1, top = windowHeight, bottom = -1, ink = 0;
+    std::optional<Rgba> inkColor;
+    bool oneColor = true;
+    for (int y = 0; y < windowHeight; ++y) {
+        for (int x = 0; x < windowWidth; ++x) {
+            const Rgba pixel = image.at(x, y);
+            if (!pixel.lit()) {
+                continue;
+            }
+            ++ink;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            oneColor = oneColor && (!inkColor || *inkColor == pixel);
+            inkColor = pixel;
+        }
+    }
+    ASSERT_TRUE(inkColor.has_value());
+    EXPECT_TRUE(oneColor);
+    EXPECT_EQ(*inkColor, rgba(RED));
+    EXPECT_EQ(top, 12);
+    EXPECT_EQ(bottom, 25) << "ink 14 pixels high, as raylib's default font at size 20";
+    EXPECT_GE(left, 10);
+    EXPECT_LE(right, 90);
+    EXPECT_GE(right - left + 1, 40) << "a digit, a space and FPS";
+    EXPECT_GT(ink, 100);
+}
+
+int runXdotool(const std::string& arguments)
+{
+    return std::system(("xdotool " + arguments).c_str());
+}
+
+// Runs frames at 60 per second and counts those in which the condition holds.
+int countFrames(int frames, const std::function<bool()>& condition)
+{
+    int count = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        EndDrawing();
+        count += condition() ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(WindowTest, QuickTapIsPressedForExactlyOneFrameAndEscapeClosesForOneFrame)
+{
+    SetTargetFPS(60);
+    countFrames(10, [] { return false; });
+
+    // No events are polled while xdotool runs, so press and release arrive in the same poll.
+    ASSERT_EQ(runXdotool("key f"), 0);
+    EXPECT_EQ(countFrames(20, [] { return IsKeyPressed(KEY_F); }), 1);
+
+    ASSERT_EQ(runXdotool("key Escape"), 0);
+    EXPECT_EQ(countFrames(20, [] { return WindowShouldClose(); }), 1);
+    EXPECT_FALSE(WindowShouldClose());
+    SetTargetFPS(0);
+}
+
+TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)
+{
+    const TemporaryDirectory directory;
+    const std::filesystem::path previousDirectory = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path());
+    InitWindow(windowWidth, windowHeight, "standin-raylib-screenshot");
+    ASSERT_TRUE(IsWindowReady());
+
+    const auto drawFrame = [] {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        markPixel(20, 30, RED);
+        EndDrawing();
+    };
+    for (int frame = 0; frame < 5; ++frame) {
+        drawFrame();
+    }
+    ASSERT_EQ(runXdotool("key F12"), 0);
+    const std::filesystem::path screenshot = directory.path() / "screenshot000.png";
+    const std::string log = capturedStdout([&] {
+        for (int frame = 0; frame < 20 && !std::filesystem::exists(screenshot); ++frame) {
+            drawFrame();
+        }
+    });
+    CloseWindow();
+    std::filesystem::current_path(previousDirectory);
+
+    EXPECT_THAT(log, HasSubstr("INFO: SYSTEM: [" + screenshot.string() + "] Screenshot taken successfully\n"));
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    const std::unique_ptr<unsigned char, decltype(&stbi_image_free)> pixels(
+        stbi_load(screenshot.c_str(), &width, &height, &channels, 4), stbi_image_free);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(width, windowWidth);
+    ASSERT_EQ(height, windowHeight);
+    const auto pixelAt = [&](int x, int y) {
+        const unsigned char* p = pixels.get() + (static_cast<std::size_t>(y) * windowWidth + static_cast<std::size_t>(x)) * 4;
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixelAt(20, 30), rgba(RED));
+    EXPECT_EQ(pixelAt(21, 30), rgba(BLACK));
+    EXPECT_EQ(pixelAt(20, 31), rgba(BLACK));
+}
+
+TEST(RaylibCppStandin, OwnersOpenLoadAndReleaseOnceInOrder)
+{
+    std::string log = capturedStdout([] {
+        const raylib::Window window(320, 240, "standin-raylib-cpp");
+        EXPECT_TRUE(IsWindowReady());
+        {
+            raylib::RenderTexture first(64, 32);
+            EXPECT_TRUE(IsRenderTextureValid(first));
+            EXPECT_EQ(first.texture.width, 64);
+            raylib::RenderTexture second(std::move(first));
+            EXPECT_FALSE(IsRenderTextureValid(first));
+            EXPECT_EQ(first.texture.id, 0u);
+            EXPECT_TRUE(IsRenderTextureValid(second));
+
+            raylib::Shader shader("", "shaders/no-such-shader.fs");
+            EXPECT_TRUE(IsShaderValid(shader));
+            EXPECT_EQ(shader.GetLocation("direction"), -1);
+            raylib::Shader moved(std::move(shader));
+            EXPECT_EQ(shader.locs, nullptr);
+            EXPECT_TRUE(IsShaderValid(moved));
+        }
+        EXPECT_EQ(raylibExceptionMessage([] { const raylib::RenderTexture empty(0, 0); }),
+                  "Failed to create RenderTexture");
+    });
+    EXPECT_FALSE(IsWindowReady());
+
+    const auto occurrences = [&](const std::string& text) {
+        int count = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(occurrences("Unloaded framebuffer from VRAM (GPU)"), 1);
+    EXPECT_EQ(occurrences("Framebuffer object created successfully"), 1);
+    EXPECT_THAT(log, HasSubstr("DEBUG: TEXTURE: Load mipmap level 0 (64 x 32), size: 8192, offset: 0\n"))
+        << "raylib-cpp's window sets the log threshold to LOG_ALL";
+    EXPECT_THAT(log, Not(HasSubstr("Unloaded shader program data")))
+        << "the default shader that stood in is not unloaded";
+    EXPECT_THAT(log, HasSubstr("INFO: Window closed successfully\n"));
+    SetTraceLogLevel(LOG_INFO);
+}
+
+}  // namespace
