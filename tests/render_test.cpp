@@ -133,10 +133,12 @@ TEST_F(Rendering, TooFewPointsDrawNoWallAndNoClosingLineIsAdded)
 TEST_F(Rendering, ParticlesAreOnePixelMarksInTheirColourAndLaterFieldsCoverEarlierOnes)
 {
     Talvine::Room room;
-    room.initField(source(200, 50.5f, 60.5f, "cyan"));
-    room.initField(source(1, 800.5f, 700.5f, "orange"));
-    room.initField(source(1, 800.5f, 700.5f, "violet"));
-    room.initField(source(0, 900.5f, 700.5f, "red"));
+    // A mark that runs from one pixel centre to the next lights neither pixel, so the
+    // sources sit on pixel corners.
+    room.initField(source(200, 50.0f, 60.0f, "cyan"));
+    room.initField(source(1, 800.0f, 700.0f, "orange"));
+    room.initField(source(1, 800.0f, 700.0f, "violet"));
+    room.initField(source(0, 900.0f, 700.0f, "red"));
     const Pixels pixels = sceneOf(room, horizontalWall);
 
     EXPECT_EQ(pixels.at(50, 60), (Rgba{0, 255, 255, 255}));
@@ -149,7 +151,7 @@ TEST_F(Rendering, ParticlesAreOnePixelMarksInTheirColourAndLaterFieldsCoverEarli
 TEST_F(Rendering, ParticlesAreDrawnOverTheWalls)
 {
     Talvine::Room room;
-    room.initField(source(1, 300.5f, 200.5f, "green"));
+    room.initField(source(1, 300.0f, 200.0f, "green"));
     const Pixels pixels = sceneOf(room, horizontalWall);
     EXPECT_EQ(pixels.at(300, 200), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(pixels.at(299, 200), white);
