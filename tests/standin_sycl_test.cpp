@@ -173,6 +173,27 @@ TEST(StandinSyclKernel, EveryIndexRunsExactlyOnce)
     }
 }
 
+// A forked child (as in a death test) has the pool but none of its threads.
+TEST(StandinSyclKernel, AForkedChildRunsKernelsAndExitsNormally)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    sycl::queue q = makeQueue();
+    EXPECT_EXIT(
+        {
+            constexpr std::size_t count = 100'000;
+            auto values = shared<int>(q, count);
+            int* const v = values.get();
+            q.submit([&](sycl::handler& h) {
+                h.parallel_for(sycl::range<1>(count), [=](sycl::id<1> i) { v[i] = static_cast<int>(i); });
+            });
+            std::vector<int> result(count);
+            copy(q, result.data(), v, count * sizeof(int));
+            q.wait();
+            std::exit(result[count - 1] == static_cast<int>(count - 1) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(StandinSyclKernel, KernelsMayTakeItemIdOrIndex)
 {
     constexpr std::size_t count = 100'001;

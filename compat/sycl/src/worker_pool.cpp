@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
+#include <utility>
 
 namespace sycl::detail {
 
@@ -60,26 +60,15 @@ class worker_pool {
 public:
     explicit worker_pool(std::size_t threads)
     {
-        workers_.reserve(threads - 1);
-        for (std::size_t n = 1; n < threads; ++n) {
-            workers_.emplace_back([this] { work_loop(); });
-        }
-    }
-
-    ~worker_pool()
-    {
-        stopping_.store(true);
-        wake_.fetch_add(1);
-        wake_.notify_all();
-        for (std::thread& worker : workers_) {
-            worker.join();
+        for (; worker_count_ + 1 < threads; ++worker_count_) {
+            std::thread{[this] { work_loop(); }}.detach();
         }
     }
 
     worker_pool(const worker_pool&) = delete;
     worker_pool& operator=(const worker_pool&) = delete;
 
-    std::size_t thread_count() const { return workers_.size() + 1; }
+    std::size_t thread_count() const { return worker_count_ + 1; }
 
     std::exception_ptr run(std::size_t count, std::size_t chunk_size, chunk_function fn, const void* work)
     {
@@ -97,16 +86,14 @@ public:
         run_unclaimed_chunks();
         wait_for_chunks();
 
-        std::exception_ptr error = std::move(first_error_);
-        first_error_ = nullptr;
-        return error;
+        return std::exchange(first_error_, nullptr);
     }
 
 private:
-    void work_loop()
+    [[noreturn]] void work_loop()
     {
         std::uint32_t seen = wake_.load();
-        while (!stopping_.load()) {
+        for (;;) {
             run_unclaimed_chunks();
             if (!spin_until_woken(seen)) {
                 wake_.wait(seen);
@@ -183,18 +170,21 @@ private:
     std::atomic<std::uint32_t> unclaimed_{0};
     std::atomic<std::uint32_t> chunks_done_{0};
     std::atomic<std::uint32_t> wake_{0};
-    std::atomic<bool> stopping_{false};
 
     std::mutex error_mutex_;
     std::exception_ptr first_error_;
 
-    std::vector<std::thread> workers_;
+    // Detached: see pool().
+    std::size_t worker_count_ = 0;
 };
 
+// Never destroyed, and its threads never joined: they end with the process.
+// Joining at exit would crash a forked child, which has the pool but not its
+// threads, and a queue destroyed late would find no pool.
 worker_pool& pool()
 {
-    static worker_pool instance{host_thread_count()};
-    return instance;
+    static worker_pool* const instance = new worker_pool{host_thread_count()};
+    return *instance;
 }
 
 std::exception_ptr run_inline(std::size_t count, chunk_function fn, const void* work)

@@ -18,7 +18,7 @@ using chunk_function = void (*)(const void* work, std::size_t begin, std::size_t
 std::exception_ptr run_parallel(std::size_t count, std::size_t grain, chunk_function fn, const void* work);
 
 // Starts the pool's threads unless they run already. Queues call it when they
-// are made, so that no launch pays for it and the pool outlives every queue.
+// are made, so that no launch pays for it.
 void start_workers();
 
 // Host threads a launch may use, the calling thread included.
