@@ -173,6 +173,21 @@ private:
     std::filesystem::path path_;
 };
 
+class WorkingDirectoryChange {
+public:
+    explicit WorkingDirectoryChange(const std::filesystem::path& directory)
+        : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(directory);
+    }
+    ~WorkingDirectoryChange() { std::filesystem::current_path(previous_); }
+    WorkingDirectoryChange(const WorkingDirectoryChange&) = delete;
+    WorkingDirectoryChange& operator=(const WorkingDirectoryChange&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -470,8 +485,7 @@ TEST_F(WindowTest, QuickTapIsPressedForExactlyOneFrameAndEscapeClosesForOneFrame
 TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)
 {
     const TemporaryDirectory directory;
-    const std::filesystem::path previousDirectory = std::filesystem::current_path();
-    std::filesystem::current_path(directory.path());
+    const WorkingDirectoryChange inDirectory(directory.path());
     InitWindow(windowWidth, windowHeight, "standin-raylib-screenshot");
     ASSERT_TRUE(IsWindowReady());
 
@@ -492,7 +506,6 @@ TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)
         }
     });
     CloseWindow();
-    std::filesystem::current_path(previousDirectory);
 
     EXPECT_THAT(log, HasSubstr("INFO: SYSTEM: [" + screenshot.string() + "] Screenshot taken successfully\n"));
     int width = 0;

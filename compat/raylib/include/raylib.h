@@ -4,8 +4,6 @@
 #ifndef RAYLIB_H
 #define RAYLIB_H
 
-#include <stdarg.h>
-
 #define RAYLIB_VERSION_MAJOR 6
 #define RAYLIB_VERSION_MINOR 0
 #define RAYLIB_VERSION_PATCH 0
