@@ -12,7 +12,7 @@ namespace detail {
 namespace {
 
 // Bytes per chunk below which one thread copies faster than several.
-constexpr std::size_t copy_grain = std::size_t{1} << 20;
+constexpr std::size_t copy_grain = std::size_t{1} << 18;
 
 class copy_command final : public command {
 public:
