@@ -3,13 +3,13 @@
 // over two million floats, and an 8 MB copy.
 #include "device_bench.h"
 
+#include "device.h"
 #include "timing.h"
 
 #include <sycl/sycl.hpp>
 
 #include <cstddef>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace Talvine::Bench {
@@ -18,40 +18,6 @@ namespace {
 
 constexpr int samples = 200;
 constexpr int warmups = 20;
-
-// A USM allocation released with the queue it came from.
-struct UsmDeleter {
-    sycl::queue* queue;
-    void operator()(void* p) const { sycl::free(p, *queue); }
-};
-template <typename T>
-using UsmPtr = std::unique_ptr<T[], UsmDeleter>;
-
-template <typename T>
-UsmPtr<T> allocateShared(sycl::queue& q, std::size_t count)
-{
-    UsmPtr<T> p{sycl::malloc_shared<T>(count, q), UsmDeleter{&q}};
-    if (!p) {
-        throw std::bad_alloc{};
-    }
-    return p;
-}
-
-template <typename T>
-UsmPtr<T> allocateDevice(sycl::queue& q, std::size_t count)
-{
-    UsmPtr<T> p{sycl::malloc_device<T>(count, q), UsmDeleter{&q}};
-    if (!p) {
-        throw std::bad_alloc{};
-    }
-    return p;
-}
-
-void copy(sycl::queue& q, void* dest, const void* src, std::size_t bytes)
-{
-    q.submit([&](sycl::handler& h) { h.memcpy(dest, src, bytes); });
-    q.wait();
-}
 
 double emptyLaunch(sycl::queue& q, std::size_t items)
 {
@@ -66,10 +32,10 @@ double streamingUpdate(sycl::queue& q)
     constexpr std::size_t count = 2'000'000;
     const std::vector<float> ones(count, 1.0f);
     const float dt = 1.0f / 60.0f;
-    auto positions = allocateShared<float>(q, count);
-    auto velocities = allocateDevice<float>(q, count);
-    copy(q, positions.get(), ones.data(), count * sizeof(float));
-    copy(q, velocities.get(), ones.data(), count * sizeof(float));
+    const Device::FloatBuffer positions(q, Device::Memory::shared, count, "positions");
+    const Device::FloatBuffer velocities(q, Device::Memory::device, count, "velocities");
+    Device::copyAndWait(q, positions.get(), ones.data(), positions.bytes());
+    Device::copyAndWait(q, velocities.get(), ones.data(), velocities.bytes());
     float* const p = positions.get();
     const float* const v = velocities.get();
     return medianMicroseconds(samples, warmups, [&] {
@@ -82,10 +48,10 @@ double streamingUpdate(sycl::queue& q)
 
 double largeCopy(sycl::queue& q)
 {
-    constexpr std::size_t bytes = 8'000'000;
-    const std::vector<std::byte> host(bytes, std::byte{1});
-    auto device = allocateDevice<std::byte>(q, bytes);
-    return medianMicroseconds(samples, warmups, [&] { copy(q, device.get(), host.data(), bytes); });
+    constexpr std::size_t floats = 2'000'000; // 8 MB
+    const std::vector<float> host(floats, 1.0f);
+    const Device::FloatBuffer device(q, Device::Memory::device, floats, "copy target");
+    return medianMicroseconds(samples, warmups, [&] { Device::copyAndWait(q, device.get(), host.data(), device.bytes()); });
 }
 
 } // namespace

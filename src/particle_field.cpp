@@ -92,20 +92,10 @@ ParticleField& ParticleField::operator=(const ParticleField& other)
         code = std::make_unique<ColCode>(source);
         return *this;
     }
-    // Both lists are copied before anything is overwritten, so a failed copy changes nothing.
-    PointList positions = source.positions;
-    PointList velocities = source.velocities;
-    ColCode& target = *code;
-    target.positions.swap(positions);
-    target.velocities.swap(velocities);
-    target.interval = source.interval;
-    target.time = source.time;
-    target.decayTime = source.decayTime;
-    target.count = source.count;
-    target.decayRate = source.decayRate;
-    target.color = source.color;
-    target.decaying = source.decaying;
-    target.dead = source.dead;
+    // The whole record is copied before anything is overwritten, so a failed copy
+    // changes nothing; the target keeps its own record object.
+    ColCode copy = source;
+    *code = std::move(copy);
     return *this;
 }
 
