@@ -17,8 +17,9 @@ uniform vec2 direction;  // (1, 0) or (0, 1)
 
 out vec4 finalColor;
 
-// exp(-k^2 / (2 sigma^2)) for k = 1, 2, 3 with sigma = 1.4
-const float halo[3] = float[](0.775, 0.360, 0.101);
+// exp(-k^2 / (2 sigma^2)) for k = 1, 2, 3 with sigma = 1.4, halved off the centre
+// so the halo fades out softly instead of thickening the line.
+const float halo[3] = float[](0.39, 0.18, 0.05);
 
 void main()
 {
