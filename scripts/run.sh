@@ -6,7 +6,7 @@ set -eu
 . "$(dirname "$0")/common.sh"
 
 install_missing $packages_build $packages_display
-build "$repo_root/build"
+build "$repo_root/build" -DTALVINE_BUILD_TESTS=OFF
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$repo_root/build/talvineCL" "$@"

@@ -6,7 +6,7 @@ set -eu
 . "$(dirname "$0")/common.sh"
 
 install_missing $packages_build $packages_display $packages_test
-build "$repo_root/build"
+build "$repo_root/build" -DTALVINE_BUILD_TESTS=ON
 ctest --test-dir "$repo_root/build" --output-on-failure -j "$(nproc)"
 
 build "$repo_root/build-sanitize" -DTALVINE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVINE_BUILD_BENCH=OFF
