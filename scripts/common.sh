@@ -11,7 +11,7 @@ cd "$repo_root"
 packages_build="g++ cmake ninja-build pkg-config libglfw3-dev libepoxy-dev libgl1-mesa-dev libgl1-mesa-dri libstb-dev
     libxrandr2 libxcursor1 libxi6 libxinerama1"
 packages_display="xvfb xauth x11-utils imagemagick xdotool"
-packages_test="libgtest-dev"
+packages_test="libgtest-dev libgmock-dev"
 
 install_missing() {
     missing=""
