@@ -72,39 +72,14 @@ using GlRenderbuffer = GlObject<RenderbufferDeleter>;
 using GlShaderObject = GlObject<ShaderObjectDeleter>;
 using GlProgram = GlObject<ProgramDeleter>;
 
-inline GlTexture generateTexture()
+// Creates one object with its glGen* function and takes ownership of the name,
+// e.g. generate<GlTexture>(glGenTextures).
+template <class Object, class Generator>
+Object generate(Generator glGen)
 {
     GLuint name = 0;
-    glGenTextures(1, &name);
-    return GlTexture(name);
-}
-
-inline GlBuffer generateBuffer()
-{
-    GLuint name = 0;
-    glGenBuffers(1, &name);
-    return GlBuffer(name);
-}
-
-inline GlVertexArray generateVertexArray()
-{
-    GLuint name = 0;
-    glGenVertexArrays(1, &name);
-    return GlVertexArray(name);
-}
-
-inline GlFramebuffer generateFramebuffer()
-{
-    GLuint name = 0;
-    glGenFramebuffers(1, &name);
-    return GlFramebuffer(name);
-}
-
-inline GlRenderbuffer generateRenderbuffer()
-{
-    GLuint name = 0;
-    glGenRenderbuffers(1, &name);
-    return GlRenderbuffer(name);
+    glGen(1, &name);
+    return Object(name);
 }
 
 }  // namespace Talvine::RaylibStandin

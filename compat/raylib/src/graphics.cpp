@@ -51,7 +51,7 @@ int* defaultShaderLocations()
 
 GlTexture loadRgbaTexture(int width, int height, const void* pixels)
 {
-    GlTexture texture = generateTexture();
+    GlTexture texture = generate<GlTexture>(glGenTextures);
     traceLog(LOG_DEBUG, "TEXTURE: Load mipmap level 0 (%i x %i), size: %i, offset: 0", width, height, width * height * 4);
     glBindTexture(GL_TEXTURE_2D, texture.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

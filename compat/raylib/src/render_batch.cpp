@@ -43,8 +43,8 @@ Matrix4 pixelProjection(int width, int height)
 
 RenderBatch::RenderBatch(GLuint defaultTexture)
     : defaultTexture_(defaultTexture),
-      vertexArray_(generateVertexArray()),
-      vertexBuffer_(generateBuffer()),
+      vertexArray_(generate<GlVertexArray>(glGenVertexArrays)),
+      vertexBuffer_(generate<GlBuffer>(glGenBuffers)),
       texture_(defaultTexture)
 {
     vertices_.reserve(vertexCapacity);

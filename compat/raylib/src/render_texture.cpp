@@ -29,7 +29,7 @@ bool fitsTextureLimits(int width, int height)
 
 GlRenderbuffer loadDepthRenderbuffer(int width, int height)
 {
-    GlRenderbuffer depth = generateRenderbuffer();
+    GlRenderbuffer depth = generate<GlRenderbuffer>(glGenRenderbuffers);
     glBindRenderbuffer(GL_RENDERBUFFER, depth.get());
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT, width, height);
     GLint depthBits = 0;
@@ -83,7 +83,7 @@ RenderTexture2D LoadRenderTexture(int width, int height)
         traceLog(LOG_WARNING, "FBO: Framebuffer object can not be created (size %ix%i)", width, height);
         return RenderTexture2D{};
     }
-    GlFramebuffer framebuffer = generateFramebuffer();
+    GlFramebuffer framebuffer = generate<GlFramebuffer>(glGenFramebuffers);
     GlTexture color = loadRgbaTexture(width, height, nullptr);
     GlRenderbuffer depth = loadDepthRenderbuffer(width, height);
     // An incomplete framebuffer is released and reported as an invalid render texture.
