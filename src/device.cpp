@@ -3,15 +3,74 @@
 
 #include "col_code.h"
 
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 namespace Talvine {
 
+namespace {
+
+std::optional<DeviceKind> chosenDevice;
+bool queueMade = false;
+
+DeviceKind deviceKindInForce()
+{
+    if (chosenDevice)
+        return *chosenDevice;
+    const char* fromEnvironment = std::getenv("TALVINE_DEVICE");
+    return fromEnvironment != nullptr ? parseDeviceKind(fromEnvironment) : DeviceKind::gpu;
+}
+
+// No fallback: a kind that the runtime cannot find throws its own error from the selector.
+sycl::queue makeQueue()
+{
+    const sycl::property_list inOrder{sycl::property::queue::in_order{}};
+    switch (deviceKindInForce()) {
+    case DeviceKind::cpu:
+        return sycl::queue{sycl::cpu_selector_v, inOrder};
+    case DeviceKind::any:
+        return sycl::queue{sycl::default_selector_v, inOrder};
+    case DeviceKind::gpu:
+        break;
+    }
+    return sycl::queue{sycl::gpu_selector_v, inOrder};
+}
+
+} // namespace
+
+DeviceKind parseDeviceKind(std::string_view name)
+{
+    if (name == "gpu")
+        return DeviceKind::gpu;
+    if (name == "cpu")
+        return DeviceKind::cpu;
+    if (name == "any")
+        return DeviceKind::any;
+    throw std::invalid_argument("unknown device '" + std::string(name) + "': choose gpu, cpu or any");
+}
+
+void chooseDevice(DeviceKind kind)
+{
+    if (queueMade)
+        throw std::logic_error("the device is chosen before the first field update");
+    chosenDevice = kind;
+}
+
+std::string deviceName()
+{
+    return ParticleField::ColCode::q_shared().get_device().get_info<sycl::info::device::name>();
+}
+
 sycl::queue& ParticleField::ColCode::q_shared()
 {
-    // Built at the first field update; without a GPU the runtime's exception leaves here.
-    static sycl::queue q{sycl::gpu_selector_v, sycl::property::queue::in_order{}};
+    // Built at the first field update; without a device of the chosen kind the runtime's exception leaves here.
+    static sycl::queue q = [] {
+        sycl::queue made = makeQueue();
+        queueMade = true;
+        return made;
+    }();
     return q;
 }
 

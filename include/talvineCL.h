@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Talvine {
@@ -135,5 +136,17 @@ private:
     float minY = 0.0f;
     float maxY = 0.0f;
 };
+
+// The kind of SYCL device the shared queue is made on. The default is the GPU,
+// with no fallback; the environment variable TALVINE_DEVICE ("gpu", "cpu" or
+// "any") changes it when the queue is made, and chooseDevice overrides both.
+enum class DeviceKind { gpu, cpu, any };
+
+// "gpu", "cpu" or "any"; anything else throws std::invalid_argument naming the choices.
+DeviceKind parseDeviceKind(std::string_view name);
+// Sets the device kind of the shared queue; throws std::logic_error once the queue exists.
+void chooseDevice(DeviceKind kind);
+// The name of the shared queue's device, making the queue if it does not exist yet.
+std::string deviceName();
 
 } // namespace Talvine
