@@ -27,6 +27,7 @@ struct LoopState {
     bool showFps = false;
     bool rotating = false;
     bool paused = false;
+    Talvine::ParticleLight light = Talvine::ParticleLight::solid;
     float rotationStep = initialRotationStep;
 };
 
@@ -65,6 +66,10 @@ void handleKeys(LoopState& state, Talvine::Room& room)
     if (IsKeyPressed(KEY_T)) {
         room.reverseInterval();
     }
+    if (IsKeyPressed(KEY_A)) {
+        state.light = state.light == Talvine::ParticleLight::solid ? Talvine::ParticleLight::additive
+                                                                    : Talvine::ParticleLight::solid;
+    }
 }
 
 // One simulated frame: fields move against the walls as they stand, then the walls turn.
@@ -102,7 +107,7 @@ int run(std::span<char*> args)
         handleKeys(state, room);
         stepSimulation(state, room);
         wallPoints = room.getCorners();
-        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps);
+        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.light);
     }
     return 0;
 }

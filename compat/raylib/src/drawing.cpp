@@ -1,6 +1,6 @@
-// Clearing, lines and textured rectangles of the raylib stand-in: stand-in for raylib's
-// ClearBackground, DrawLineV and DrawTextureRec, written from raylib's documented behaviour and
-// used only when the real library is missing.
+// Clearing, lines, textured rectangles and blend modes of the raylib stand-in: stand-in for
+// raylib's ClearBackground, DrawLineV, DrawTextureRec and Begin/EndBlendMode, written from
+// raylib's documented behaviour and used only when the real library is missing.
 #include "graphics.h"
 
 #include <raylib.h>
@@ -17,7 +17,8 @@ void ClearBackground(Color color)
     if (activeGraphics() == nullptr) {
         return;
     }
-    // Clears at once, without flushing: geometry queued earlier is drawn after the clear.
+    // Clears at once, without flushing: geometry queued earlier is drawn after the clear. As in
+    // GL, the depth buffer is left alone while depth writes are masked off.
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -77,6 +78,18 @@ void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color
     batch->addVertex(right, top);
     batch->end();
     batch->setTexture(0);
+}
+
+void BeginBlendMode(int mode)
+{
+    if (Graphics* graphics = activeGraphics()) {
+        graphics->setBlendMode(mode);
+    }
+}
+
+void EndBlendMode(void)
+{
+    BeginBlendMode(BLEND_ALPHA);
 }
 
 }
