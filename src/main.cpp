@@ -1,4 +1,5 @@
 // talvineCL: start-up, the frame loop with its keys, and an orderly shutdown.
+#include "data_files.h"
 #include "render.h"
 #include "talvineCL.h"
 
@@ -87,8 +88,8 @@ int run(std::span<char*> args)
 
     Talvine::Room room(windowWidth, windowHeight, targetFps);
     std::cout << "ok-1" << std::endl;
-    room.loadRoom(roomName);
-    room.loadParticles(partName);
+    room.loadRoom(Talvine::findDataFile(roomName));
+    room.loadParticles(Talvine::findDataFile(partName));
     room.addFields();
     Talvine::PointList wallPoints = room.getCorners();
 

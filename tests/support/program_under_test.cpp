@@ -107,15 +107,17 @@ Rgb Screenshot::brightestNear(int x, int y, int radius) const
     return best;
 }
 
-Scratch::Scratch()
+Scratch::Scratch(bool withShaders)
 {
     std::string pattern = (fs::temp_directory_path() / "talvine-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a scratch directory");
     }
     dir_ = pattern;
-    copyFromRepository("shaders/blur2.fs");
-    copyFromRepository("shaders/rotate.fs");
+    if (withShaders) {
+        copyFromRepository("shaders/blur2.fs");
+        copyFromRepository("shaders/rotate.fs");
+    }
 }
 
 Scratch::~Scratch()
@@ -137,9 +139,15 @@ void Scratch::copyFromRepository(const fs::path& relative) const
 }
 
 ProgramUnderTest::ProgramUnderTest(const fs::path& workDir, const std::vector<std::string>& args, bool display)
+    : ProgramUnderTest(TALVINE_BINARY, workDir, args, display)
+{
+}
+
+ProgramUnderTest::ProgramUnderTest(const fs::path& binary, const fs::path& workDir,
+                                   const std::vector<std::string>& args, bool display)
     : workDir_(workDir)
 {
-    std::vector<std::string> argvStrings{TALVINE_BINARY};
+    std::vector<std::string> argvStrings{binary.string()};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argvStrings) {

@@ -38,10 +38,11 @@ private:
 };
 
 // A scratch directory holding the program's data files: the repository's
-// shaders, and the room and particles files a test asks for.
+// shaders (unless withShaders is false), and the room and particles files a
+// test asks for.
 class Scratch {
 public:
-    Scratch();
+    explicit Scratch(bool withShaders = true);
     ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -59,6 +60,9 @@ public:
     // Starts the binary in `workDir` with the given arguments; with `display`
     // false it runs with DISPLAY unset.
     ProgramUnderTest(const std::filesystem::path& workDir, const std::vector<std::string>& args, bool display = true);
+    // The same for another binary, such as an installed copy of the program.
+    ProgramUnderTest(const std::filesystem::path& binary, const std::filesystem::path& workDir,
+                     const std::vector<std::string>& args, bool display = true);
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
