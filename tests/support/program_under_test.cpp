@@ -198,7 +198,10 @@ std::optional<std::string> ProgramUnderTest::waitForWindow(std::chrono::seconds 
 
 void ProgramUnderTest::press(const std::string& key) const
 {
-    const std::string command = "xdotool keydown " + key + " && sleep 0.1 && xdotool keyup " + key;
+    // raylib samples the keys once a frame and misses a press released within
+    // it, so the key stays down across several frames even when frames are
+    // slow; 0.4 s is still short of the X server's autorepeat delay (0.66 s).
+    const std::string command = "xdotool keydown " + key + " && sleep 0.4 && xdotool keyup " + key;
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("xdotool failed for key " + key);
     }
