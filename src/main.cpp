@@ -144,6 +144,9 @@ int run(const Talvine::Options& options)
     room.loadRoom(options.roomPath);
     room.loadParticles(options.particlesPath);
     room.addFields();
+    if (!room.getSources().empty() && room.getFieldCount() == 0) {
+        return 1; // not one source could be made into a field, and addFields said why
+    }
     Talvine::PointList wallPoints = room.getCorners();
 
     raylib::Window window(windowWidth, windowHeight, "talvineCL", 0, LOG_ALL);
