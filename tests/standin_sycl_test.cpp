@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -176,6 +178,39 @@ TEST(StandinSyclDevice, ThreadCountComesFromTheEnvironment)
     for (const char* bad : {"0", "-2", "many", "4x", "100000"}) {
         expectInFreshProcess({{"SYCL_STANDIN_THREADS", bad}}, [] {
             return expectNoDevice(sycl::gpu_selector_v, "SYCL_STANDIN_THREADS must be a whole number");
+        });
+    }
+}
+
+// Without SYCL_STANDIN_THREADS the pool has one thread per CPU the process may
+// run on, which under taskset is fewer than the machine has.
+TEST(StandinSyclDevice, ThreadCountFollowsTheCpusTheProcessMayRunOn)
+{
+    struct Case {
+        const char* threads;
+        std::size_t expected; // 0: as many as the CPUs left to the process
+    };
+    for (const Case c : {Case{nullptr, 0}, Case{"5", 5}}) {
+        expectInFreshProcess({{"SYCL_STANDIN_THREADS", c.threads}}, [c] {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+                return std::string{"sched_getaffinity failed\n"};
+            }
+            // Keeps the first two allowed CPUs, or the one there is.
+            cpu_set_t fewer;
+            CPU_ZERO(&fewer);
+            int kept = 0;
+            for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &fewer);
+                    ++kept;
+                }
+            }
+            if (sched_setaffinity(0, sizeof fewer, &fewer) != 0) {
+                return std::string{"sched_setaffinity failed\n"};
+            }
+            return expectThreads(makeQueue(), c.expected == 0 ? static_cast<std::size_t>(kept) : c.expected);
         });
     }
 }

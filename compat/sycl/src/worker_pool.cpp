@@ -7,6 +7,8 @@
 #include <sycl/detail/worker_pool.hpp>
 #include <sycl/exception.hpp>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -41,12 +43,25 @@ void cpu_relax()
 #endif
 }
 
-// SYCL_STANDIN_THREADS overrides the default of one thread per hardware thread.
+// The CPUs this process may run on: under taskset or a container's CPU set
+// that is fewer than the machine has, and more threads would only take turns.
+std::size_t usable_cpu_count()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
+    }
+    // A mask wider than cpu_set_t: the machine has more than 1024 CPUs.
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// SYCL_STANDIN_THREADS overrides the default of one thread per usable CPU.
 std::size_t configured_thread_count()
 {
     const char* value = std::getenv("SYCL_STANDIN_THREADS");
     if (value == nullptr || *value == '\0') {
-        return std::max(1u, std::thread::hardware_concurrency());
+        return std::min(max_threads, usable_cpu_count());
     }
     const std::string_view text{value};
     std::size_t threads = 0;

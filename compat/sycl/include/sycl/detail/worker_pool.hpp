@@ -19,8 +19,8 @@ using chunk_function = void (*)(const void* work, std::size_t begin, std::size_t
 std::exception_ptr run_parallel(std::size_t count, std::size_t grain, chunk_function fn, const void* work);
 
 // Starts the pool's threads unless they run already, and returns how many host
-// threads a launch may use, the calling thread included: one per hardware
-// thread, or SYCL_STANDIN_THREADS. When the system refuses a thread
+// threads a launch may use, the calling thread included: one per CPU this
+// process may run on, or SYCL_STANDIN_THREADS. When the system refuses a thread
 // the pool keeps those it has. Throws errc::runtime for a malformed
 // SYCL_STANDIN_THREADS, or when workers were wanted and not one could start;
 // the next call then tries again.
