@@ -2,6 +2,8 @@
 // word or after "=", the short forms -r and -h, and the help text.
 #include "command_line.h"
 
+#include "recorder.h"
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -47,6 +49,14 @@ DeviceKind deviceKind(std::string_view option, std::string_view value)
     }
 }
 
+std::string clipPath(std::string_view option, std::string_view value)
+{
+    if (!clipFormatOf(value)) {
+        badValue(option, value, "the file name must end in .mp4, .webp or .gif");
+    }
+    return std::string(value);
+}
+
 // A scene is a name of the gallery, not a path: it picks rooms/NAME.room and particles/NAME.prtc.
 void chooseScene(Options& options, std::string_view option, std::string_view name)
 {
@@ -72,6 +82,7 @@ const std::vector<ValueOption>& valueOptions()
         {"--scene", chooseScene},
         {"--device", [](Options& o, std::string_view n, std::string_view v) { o.device = deviceKind(n, v); }},
         {"--frames", [](Options& o, std::string_view n, std::string_view v) { o.frames = frameCount(n, v); }},
+        {"--record", [](Options& o, std::string_view n, std::string_view v) { o.recordPath = clipPath(n, v); }},
     };
     return table;
 }
@@ -155,6 +166,8 @@ Options:
   -r, --rotate         start with the room turning
   --device KIND        run the particles on a gpu (default), a cpu or any device
   --frames N           end the run after N frames
+  --record FILE        write the frames shown to FILE, an .mp4, .webp or .gif clip
+                       (needs ffmpeg), until Esc or the end of --frames
   -h, --help           show this help and exit
   --version            show the version and exit
 A value may also follow its option after '=' (--frames=600). A later option

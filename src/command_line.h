@@ -20,6 +20,7 @@ struct Options {
     bool rotating = false;
     std::optional<DeviceKind> device;
     std::optional<std::int64_t> frames;
+    std::optional<std::string> recordPath;
     bool showHelp = false;
     bool showVersion = false;
     // Unknown options and stray words: the run goes on without them.

@@ -436,4 +436,29 @@ TEST_F(EndToEnd, RoomAndParticlesFilesOfTheCommandLineAreShown)
     }
 }
 
+TEST_F(EndToEnd, RecordLeavesAPlayableClipOfEveryFrameShown)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    scratch.writeFile("particles/load.prtc", "s\n300 0.5 0.5 0 360 cyan\n");
+    const FinishedRun run = runToTheEnd(scratch, {"--frames", "30", "--record", "clip.mp4"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "recorded 30 frames to clip.mp4")) << run.out;
+    const std::string clip = (scratch.path() / "clip.mp4").string();
+    EXPECT_EQ(commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                            "stream=nb_read_frames,width,height -of csv=p=0 '" + clip + "'"),
+              "1920,1080,30");
+}
+
+TEST_F(EndToEnd, RecordWithoutFfmpegIsAClearErrorAfterAnOrderlyClose)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (scratch.path() / "nothing-here").c_str(), 1);
+    ProgramUnderTest program(scratch.path(), {"--frames", "30", "--record", "clip.webp"});
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(program.waitForExit(), 1);
+    EXPECT_TRUE(contains(program.standardError(), "install ffmpeg")) << program.standardError();
+    EXPECT_TRUE(contains(program.standardOutput(), "Window closed successfully"));
+}
+
 } // namespace
