@@ -52,10 +52,13 @@ void drawParticles(const Room& room)
     }
 }
 
-void finishFrame(bool showFps)
+void finishFrame(bool showFps, const std::function<void()>& onTop)
 {
     if (showFps) {
         DrawFPS(fpsX, fpsY);
+    }
+    if (onTop) {
+        onTop();
     }
     EndDrawing();
 }
@@ -82,14 +85,15 @@ RenderResources::RenderResources()
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
 }
 
-void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps)
+void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
+                                const std::function<void()>& onTop)
 {
     if (blurOn) {
         drawBlurred(room, wallPoints, showWalls);
     } else {
         drawDirect(room, wallPoints);
     }
-    finishFrame(showFps);
+    finishFrame(showFps, onTop);
 }
 
 // Scene into sceneTarget, a horizontal pass into blurTarget, a vertical pass onto the window.

@@ -6,6 +6,8 @@
 
 #include <raylib-cpp.hpp>
 
+#include <functional>
+
 namespace Talvine {
 
 // Walls (when withWalls) as white lines, then every field's particles, into
@@ -20,7 +22,9 @@ public:
     RenderResources();
 
     // Draws one whole frame, from the blur passes to EndDrawing, which paces it.
-    void drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps);
+    // onTop runs last before EndDrawing, over the finished picture and counter.
+    void drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
+                   const std::function<void()>& onTop = {});
 
 private:
     void drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls);

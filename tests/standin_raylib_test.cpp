@@ -482,6 +482,33 @@ TEST_F(WindowTest, QuickTapIsPressedForExactlyOneFrameAndEscapeClosesForOneFrame
     SetTargetFPS(0);
 }
 
+TEST_F(WindowTest, ImageFromScreenIsTheDrawnFrameTopRowFirstAndOpaque)
+{
+    BeginDrawing();
+    ClearBackground(BLANK);
+    markPixel(20, 30, RED);
+    markPixel(windowWidth - 1, windowHeight - 1, Color{0, 0, 255, 128});
+    rlDrawRenderBatchActive();
+    const Image image = LoadImageFromScreen();
+    EndDrawing();
+
+    ASSERT_NE(image.data, nullptr);
+    EXPECT_EQ(image.width, windowWidth);
+    EXPECT_EQ(image.height, windowHeight);
+    EXPECT_EQ(image.mipmaps, 1);
+    EXPECT_EQ(image.format, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    const auto* bytes = static_cast<const unsigned char*>(image.data);
+    const auto pixelAt = [&](int x, int y) {
+        const unsigned char* p = bytes + (static_cast<std::size_t>(y) * windowWidth + static_cast<std::size_t>(x)) * 4;
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixelAt(20, 30), rgba(RED));
+    EXPECT_EQ(pixelAt(20, 31), (Rgba{0, 0, 0, 255})) << "cleared to transparent, read back opaque";
+    EXPECT_EQ(pixelAt(windowWidth - 1, windowHeight - 1).a, 255);
+    EXPECT_GT(pixelAt(windowWidth - 1, windowHeight - 1).b, 100);
+    UnloadImage(image);
+}
+
 TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)
 {
     const TemporaryDirectory directory;

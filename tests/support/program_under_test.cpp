@@ -138,13 +138,15 @@ void Scratch::copyFromRepository(const fs::path& relative) const
     fs::copy_file(fs::path(TALVINE_SOURCE_DIR) / relative, dir_ / relative, fs::copy_options::overwrite_existing);
 }
 
-ProgramUnderTest::ProgramUnderTest(const fs::path& workDir, const std::vector<std::string>& args, bool display)
-    : ProgramUnderTest(TALVINE_BINARY, workDir, args, display)
+ProgramUnderTest::ProgramUnderTest(const fs::path& workDir, const std::vector<std::string>& args, bool display,
+                                   const std::function<void()>& inChild)
+    : ProgramUnderTest(TALVINE_BINARY, workDir, args, display, inChild)
 {
 }
 
 ProgramUnderTest::ProgramUnderTest(const fs::path& binary, const fs::path& workDir,
-                                   const std::vector<std::string>& args, bool display)
+                                   const std::vector<std::string>& args, bool display,
+                                   const std::function<void()>& inChild)
     : workDir_(workDir)
 {
     std::vector<std::string> argvStrings{binary.string()};
@@ -169,6 +171,13 @@ ProgramUnderTest::ProgramUnderTest(const fs::path& binary, const fs::path& workD
         }
         if (!display) {
             unsetenv("DISPLAY");
+        }
+        if (inChild) {
+            try {
+                inChild();
+            } catch (...) {
+                _exit(127);
+            }
         }
         execv(argv[0], argv.data());
         _exit(127);

@@ -54,6 +54,15 @@ typedef struct Rectangle {
     float height;
 } Rectangle;
 
+/* Pixels in CPU memory; LoadImageFromScreen gives R8G8B8A8 rows, top row first. */
+typedef struct Image {
+    void *data;
+    int width;
+    int height;
+    int mipmaps;
+    int format;
+} Image;
+
 typedef struct Texture {
     unsigned int id;
     int width;
@@ -188,6 +197,10 @@ RLAPI int GetShaderLocation(Shader shader, const char *uniformName);
 RLAPI void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType);
 RLAPI void BeginShaderMode(Shader shader);
 RLAPI void EndShaderMode(void);
+
+/* Images */
+RLAPI Image LoadImageFromScreen(void);
+RLAPI void UnloadImage(Image image);
 
 /* Drawing */
 RLAPI void DrawLineV(Vector2 startPos, Vector2 endPos, Color color);
