@@ -5,13 +5,16 @@ repo_root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo_root"
 
 # Debian/Ubuntu packages: compiler and build tools, GLFW + OpenGL (Mesa) for
-# the window, stb for text and screenshots, Xvfb and friends for running
-# without a desktop, GoogleTest for the tests. Debian's GLFW opens the X
-# extension libraries at run time without depending on them.
+# the window, stb for text and screenshots, Google Benchmark for the benchmark
+# that a top-level build includes, Xvfb and friends for running without a
+# desktop, ffmpeg for recording clips, GoogleTest for the tests, gnuplot for
+# the benchmark's plot. Debian's GLFW opens the X extension libraries at run
+# time without depending on them.
 packages_build="g++ cmake ninja-build pkg-config libglfw3-dev libepoxy-dev libgl1-mesa-dev libgl1-mesa-dri libstb-dev
-    libxrandr2 libxcursor1 libxi6 libxinerama1"
-packages_display="xvfb xauth x11-utils imagemagick xdotool"
+    libbenchmark-dev libxrandr2 libxcursor1 libxi6 libxinerama1"
+packages_display="xvfb xauth x11-utils imagemagick xdotool ffmpeg"
 packages_test="libgtest-dev libgmock-dev"
+packages_bench="gnuplot-nox"
 # clang and its libFuzzer runtime (libclang_rt.fuzzer), for fuzzing the file readers.
 packages_fuzz="clang-14 libclang-rt-14-dev"
 

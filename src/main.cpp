@@ -1,16 +1,19 @@
 // talvineCL: start-up, the frame loop with its keys, and an orderly shutdown.
 #include "command_line.h"
+#include "recorder.h"
 #include "render.h"
 #include "talvineCL.h"
 
 #include <raylib-cpp.hpp>
 #include <raylib.h>
+#include <rlgl.h>
 
 #include <cstdint>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +91,41 @@ void stepSimulation(LoopState& state, Talvine::Room& room)
     }
 }
 
+// The picture on the window now, owned until it goes out of scope.
+class ShownPicture {
+public:
+    ShownPicture() : image(LoadImageFromScreen()) {}
+    ~ShownPicture() { UnloadImage(image); }
+    ShownPicture(const ShownPicture&) = delete;
+    ShownPicture& operator=(const ShownPicture&) = delete;
+
+    int width() const { return image.width; }
+    int height() const { return image.height; }
+    std::span<const std::uint8_t> rgba() const
+    {
+        return {static_cast<const std::uint8_t*>(image.data),
+                static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4};
+    }
+
+private:
+    Image image;
+};
+
+// Hands the frame just drawn to the recording, which starts with the first
+// frame, at the size the window really has.
+void recordFrame(std::optional<Talvine::Recorder>& recorder, const std::string& path)
+{
+    rlDrawRenderBatchActive();
+    const ShownPicture shown;
+    if (shown.rgba().data() == nullptr) {
+        throw std::runtime_error("recording stopped: the window's picture could not be read");
+    }
+    if (!recorder) {
+        recorder.emplace(path, shown.width(), shown.height(), targetFps);
+    }
+    recorder->addFrame(shown.rgba());
+}
+
 bool runIsOver(const Talvine::Options& options, std::int64_t framesShown)
 {
     return WindowShouldClose() || (options.frames && framesShown >= *options.frames);
@@ -111,9 +149,24 @@ int run(const Talvine::Options& options)
     }
     Talvine::PointList wallPoints = room.getCorners();
 
-    raylib::Window window(windowWidth, windowHeight, "talvineCL", 0, LOG_ALL);
+    // The simulation stays in scene pixels whatever the window's size.
+    const Talvine::WindowSize scene{windowWidth, windowHeight};
+    const Talvine::WindowSize shown = options.window.value_or(scene);
+    std::optional<Talvine::Letterbox> letterbox;
+    if (shown != scene) {
+        letterbox.emplace(shown, scene);
+    }
+
+    raylib::Window window(shown.width, shown.height, "talvineCL", 0, LOG_ALL);
     SetTargetFPS(targetFps);
-    Talvine::RenderResources render;
+    Talvine::RenderResources render(letterbox);
+
+    std::optional<Talvine::Recorder> recorder;
+    const auto drawOnTop = [&] {
+        if (options.recordPath) {
+            recordFrame(recorder, *options.recordPath);
+        }
+    };
 
     LoopState state;
     state.rotating = options.rotating;
@@ -122,8 +175,12 @@ int run(const Talvine::Options& options)
         handleKeys(state, room);
         stepSimulation(state, room);
         wallPoints = room.getCorners();
-        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps);
+        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, drawOnTop);
         ++framesShown;
+    }
+    if (recorder) {
+        recorder->finish();
+        std::cout << "recorded " << recorder->framesWritten() << " frames to " << recorder->path() << std::endl;
     }
     return 0;
 }
