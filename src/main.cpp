@@ -149,9 +149,17 @@ int run(const Talvine::Options& options)
     }
     Talvine::PointList wallPoints = room.getCorners();
 
-    raylib::Window window(windowWidth, windowHeight, "talvineCL", 0, LOG_ALL);
+    // The simulation stays in scene pixels whatever the window's size.
+    const Talvine::WindowSize scene{windowWidth, windowHeight};
+    const Talvine::WindowSize shown = options.window.value_or(scene);
+    std::optional<Talvine::Letterbox> letterbox;
+    if (shown != scene) {
+        letterbox.emplace(shown, scene);
+    }
+
+    raylib::Window window(shown.width, shown.height, "talvineCL", 0, LOG_ALL);
     SetTargetFPS(targetFps);
-    Talvine::RenderResources render;
+    Talvine::RenderResources render(letterbox);
 
     std::optional<Talvine::Recorder> recorder;
     const auto drawOnTop = [&] {

@@ -1,5 +1,6 @@
 // End-to-end: the real binary on an X screen, driven with keys and watched
 // through screenshots, from start-up to its exit status.
+#include "letterbox.h"
 #include "support/program_under_test.h"
 #include "talvineCL.h"
 
@@ -459,6 +460,60 @@ TEST_F(EndToEnd, RecordWithoutFfmpegIsAClearErrorAfterAnOrderlyClose)
     EXPECT_EQ(program.waitForExit(), 1);
     EXPECT_TRUE(contains(program.standardError(), "install ffmpeg")) << program.standardError();
     EXPECT_TRUE(contains(program.standardOutput(), "Window closed successfully"));
+}
+
+TEST_F(EndToEnd, WindowOptionShowsTheWholeSceneScaledInBothFrames)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    for (const Talvine::WindowSize size : {Talvine::WindowSize{960, 540}, Talvine::WindowSize{800, 600}}) {
+        const std::string asText = std::to_string(size.width) + "x" + std::to_string(size.height);
+        ProgramUnderTest program(scratch.path(), {"--window", asText});
+        const auto window = program.waitForWindow();
+        ASSERT_TRUE(window) << program.standardError();
+        letFramesPass();
+        const std::string geometry = commandOutput("xdotool getwindowgeometry --shell " + *window);
+        ASSERT_TRUE(contains(geometry, "WIDTH=" + std::to_string(size.width))) << geometry;
+        ASSERT_TRUE(contains(geometry, "HEIGHT=" + std::to_string(size.height))) << geometry;
+        const auto field = [&](const std::string& name) {
+            const std::size_t at = geometry.find(name + "=");
+            return std::stoi(geometry.substr(at + name.size() + 1));
+        };
+        const int windowX = field("X");
+        const int windowY = field("Y");
+        const Talvine::Letterbox box(size, Talvine::WindowSize{1920, 1080});
+        const auto onScreen = [&](int sceneX, int sceneY) {
+            return std::pair{windowX + box.left() + sceneX * box.width() / 1920,
+                             windowY + box.top() + sceneY * box.height() / 1080};
+        };
+
+        for (const bool blurred : {true, false}) {
+            if (!blurred) {
+                program.press("b");
+                letFramesPass(700ms);
+            }
+            const Screenshot picture = shot();
+            for (const WallProbe& p : probesOfDefaultRoom()) {
+                const auto [x, y] = onScreen(p.x, p.y);
+                EXPECT_GT(brightness(picture.brightestNear(x, y, 2)), 200)
+                    << asText << (blurred ? " blurred" : " direct") << ": no wall at " << x << "," << y;
+                const auto [unscaledX, unscaledY] = std::pair{windowX + p.x, windowY + p.y};
+                if (unscaledX >= windowX + size.width || unscaledY >= windowY + size.height) {
+                    continue;
+                }
+                if (std::abs(unscaledX - x) > 20 || std::abs(unscaledY - y) > 20) {
+                    EXPECT_LT(brightness(picture.brightestNear(unscaledX, unscaledY, 1)), 60)
+                        << asText << ": a wall drawn unscaled at " << unscaledX << "," << unscaledY;
+                }
+            }
+            // The bars above and below the scene stay black.
+            for (int y = windowY; y < windowY + box.top(); ++y) {
+                for (int x = windowX; x < windowX + size.width; x += 7) {
+                    ASSERT_EQ(picture.at(x, y), black) << asText << " bar at " << x << "," << y;
+                }
+            }
+        }
+        expectOrderlyExit(program);
+    }
 }
 
 } // namespace

@@ -116,6 +116,11 @@ typedef enum {
 } PixelFormat;
 
 typedef enum {
+    TEXTURE_FILTER_POINT = 0,
+    TEXTURE_FILTER_BILINEAR
+} TextureFilter;
+
+typedef enum {
     SHADER_LOC_VERTEX_POSITION = 0,
     SHADER_LOC_VERTEX_TEXCOORD01,
     SHADER_LOC_VERTEX_TEXCOORD02,
@@ -188,6 +193,7 @@ RLAPI bool IsRenderTextureValid(RenderTexture2D target);
 RLAPI void UnloadRenderTexture(RenderTexture2D target);
 RLAPI void BeginTextureMode(RenderTexture2D target);
 RLAPI void EndTextureMode(void);
+RLAPI void SetTextureFilter(Texture2D texture, int filter);
 
 /* Shaders */
 RLAPI Shader LoadShader(const char *vsFileName, const char *fsFileName);
@@ -205,6 +211,7 @@ RLAPI void UnloadImage(Image image);
 /* Drawing */
 RLAPI void DrawLineV(Vector2 startPos, Vector2 endPos, Color color);
 RLAPI void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint);
+RLAPI void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint);
 RLAPI void DrawFPS(int posX, int posY);
 
 #if defined(__cplusplus)
