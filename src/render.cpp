@@ -1,6 +1,8 @@
 // Frame rendering: walls, particles, the two blur passes and the frame-rate counter.
 #include "render.h"
 
+#include "data_files.h"
+
 #include <raylib.h>
 #include <rlgl.h>
 
@@ -24,7 +26,7 @@ constexpr float markLength = 1.0f;
 // stays plainly visible, and a fold gathers a few particles before its
 // brightest channel saturates, so dense places shine without all turning white.
 constexpr int additiveShare = 96;
-constexpr const char* blurShaderPath = "shaders/blur2.fs";
+constexpr const char* blurShaderName = "shaders/blur2.fs";
 
 unsigned char lowByte(std::int32_t channel)
 {
@@ -93,15 +95,18 @@ bool reportBlurCompiled(const Shader& blurShader)
     // does not compile gives an invalid one, which would draw nothing at all.
     const bool compiled = IsShaderValid(blurShader);
     if (!compiled) {
-        std::cerr << "warning: " << blurShaderPath << " did not compile: drawing without the blur" << std::endl;
+        std::cerr << "warning: " << blurShaderName << " did not compile: drawing without the blur" << std::endl;
     }
     return compiled;
 }
 
-void finishFrame(bool showFps)
+void finishFrame(bool showFps, const std::function<void()>& onTop)
 {
     if (showFps) {
         DrawFPS(fpsX, fpsY);
+    }
+    if (onTop) {
+        onTop();
     }
     EndDrawing();
 }
@@ -116,17 +121,23 @@ void drawScene(const Room& room, const PointList& wallPoints, bool withWalls, Pa
     drawParticles(room, light);
 }
 
-RenderResources::RenderResources()
-    : sceneTarget(frameWidth, frameHeight),
+RenderResources::RenderResources(std::optional<Letterbox> fit)
+    : letterbox(fit),
+      sceneTarget(frameWidth, frameHeight),
       blurTarget(frameWidth, frameHeight),
-      blurShader("", blurShaderPath),
-      rotateShader("", "shaders/rotate.fs"),
+      blurShader("", findDataFile(blurShaderName)),
+      rotateShader("", findDataFile("shaders/rotate.fs")),
       resolutionLoc(blurShader.GetLocation("resolution")),
       directionLoc(blurShader.GetLocation("direction")),
       blurCompiled(reportBlurCompiled(blurShader))
 {
     const Vector2 resolution{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
+    if (letterbox) {
+        pictureTarget.emplace(frameWidth, frameHeight);
+        // Scaling down averages neighbouring pixels, so one-pixel lines stay visible.
+        SetTextureFilter(pictureTarget->texture, TEXTURE_FILTER_BILINEAR);
+    }
     rlDisableDepthMask();
 }
 
@@ -136,7 +147,7 @@ RenderResources::~RenderResources()
 }
 
 void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
-    ParticleLight light)
+                                ParticleLight light, const std::function<void()>& onTop)
 {
     if (blurOn && blurCompiled) {
         drawBlurred(room, wallPoints, showWalls, light);
@@ -144,7 +155,7 @@ void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, b
         // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
         drawDirect(room, wallPoints, showWalls || !blurOn, light);
     }
-    finishFrame(showFps);
+    finishFrame(showFps, onTop);
 }
 
 // Scene into sceneTarget, a horizontal pass into blurTarget, a vertical pass onto the window.
@@ -161,15 +172,39 @@ void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints,
     EndTextureMode();
 
     setDirection(0.0f, 1.0f);
-    BeginDrawing();
+    beginPicture();
     drawOpaquePass(blurTarget.texture, blurShader);
+    endPicture();
 }
 
 void RenderResources::drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light)
 {
-    BeginDrawing();
+    beginPicture();
     ClearBackground(BLACK);
     drawScene(room, wallPoints, withWalls, light);
+    endPicture();
+}
+
+// The picture goes straight onto the window, or into pictureTarget when it is letterboxed.
+void RenderResources::beginPicture()
+{
+    BeginDrawing();
+    if (pictureTarget) {
+        BeginTextureMode(*pictureTarget);
+    }
+}
+
+// The letterbox's bars are not covered by the picture, so the window is cleared first.
+void RenderResources::endPicture()
+{
+    if (!pictureTarget) {
+        return;
+    }
+    EndTextureMode();
+    ClearBackground(BLACK);
+    const Rectangle box{static_cast<float>(letterbox->left()), static_cast<float>(letterbox->top()),
+                        static_cast<float>(letterbox->width()), static_cast<float>(letterbox->height())};
+    DrawTexturePro(pictureTarget->texture, flippedFrame, box, frameOrigin, 0.0f, WHITE);
 }
 
 void RenderResources::setDirection(float x, float y)

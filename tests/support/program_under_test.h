@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,10 +39,11 @@ private:
 };
 
 // A scratch directory holding the program's data files: the repository's
-// shaders, and the room and particles files a test asks for.
+// shaders (unless withShaders is false), and the room and particles files a
+// test asks for.
 class Scratch {
 public:
-    Scratch();
+    explicit Scratch(bool withShaders = true);
     ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -57,8 +59,15 @@ private:
 class ProgramUnderTest {
 public:
     // Starts the binary in `workDir` with the given arguments; with `display`
-    // false it runs with DISPLAY unset.
-    ProgramUnderTest(const std::filesystem::path& workDir, const std::vector<std::string>& args, bool display = true);
+    // false it runs with DISPLAY unset. `inChild`, if given, runs in the new
+    // process just before the binary starts (to limit it or change its user);
+    // if it throws, the process ends with status 127.
+    ProgramUnderTest(const std::filesystem::path& workDir, const std::vector<std::string>& args, bool display = true,
+                     const std::function<void()>& inChild = {});
+    // The same for another binary, such as an installed copy of the program.
+    ProgramUnderTest(const std::filesystem::path& binary, const std::filesystem::path& workDir,
+                     const std::vector<std::string>& args, bool display = true,
+                     const std::function<void()>& inChild = {});
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
