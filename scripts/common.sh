@@ -15,6 +15,8 @@ packages_build="g++ cmake ninja-build pkg-config libglfw3-dev libepoxy-dev libgl
 packages_display="xvfb xauth x11-utils imagemagick xdotool ffmpeg"
 packages_test="libgtest-dev libgmock-dev"
 packages_bench="gnuplot-nox"
+# clang and its libFuzzer runtime (libclang_rt.fuzzer), for fuzzing the file readers.
+packages_fuzz="clang-14 libclang-rt-14-dev"
 
 install_missing() {
     missing=""
@@ -35,4 +37,12 @@ build() {
     shift
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
     cmake --build "$build_dir" -j "$(nproc)"
+}
+
+# build_fuzzers DIR SECONDS: the file readers' fuzz targets, built with clang,
+# whose tests (label fuzz, in DIR/fuzz) run each target for SECONDS.
+build_fuzzers() {
+    CC=clang-14 CXX=clang++-14 cmake -S "$repo_root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTALVINE_FUZZ=ON -DTALVINE_FUZZ_SECONDS="$2" -DTALVINE_BUILD_TESTS=OFF -DTALVINE_BUILD_BENCH=OFF
+    cmake --build "$1" -j "$(nproc)" --target fuzz_room fuzz_particles
 }

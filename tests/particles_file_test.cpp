@@ -133,6 +133,8 @@ TEST_F(ParticlesFile, ReadingStopsAtTheFirstRecordThatCannotBeReadWhole)
          "kept 1 source\n"},
         {"count below 32 bits", "x\n1 2 3 4 5 red\n-3000000000 2 3 4 5 blue\n", 1,
          "warning: PATH: line 3: expected a count of at least -2147483648, found '-3000000000'; kept 1 source\n"},
+        {"a position too large for pixels", "s\n1 0.5 0.5 0 360 red\n1 0.5 1e38 0 360 blue\n", 1,
+         "warning: PATH: line 3: expected a number that stays finite in pixels, found '1e38'; kept 1 source\n"},
         {"garbage", "\x89PNG\r\n\x1a\n", 0,
          "warning: PATH: line 1: expected a whole number for the count, found 'PNG'; kept 0 sources\n"},
         {"a mode byte alone", "s", 0, "warning: PATH: holds no particle sources\n"},

@@ -263,6 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {1, 3, 2, 4},
                      "warning: PATH: line 4: expected a number, found '6.5abc'; kept 2 corners\n"
                      "warning: PATH: 2 distinct corners: particles will not be contained\n"},
+        RoomFileCase{"a fraction too large for pixels ends the list",
+                     "r\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 1e38\n",
+                     {{192, 108}, {1728, 108}, {1728, 972}, {192, 108}},
+                     {3648.0f * (1.0f / 3.0f), 1188.0f * (1.0f / 3.0f)},
+                     {192, 1728, 108, 972},
+                     "warning: PATH: line 5: expected a number that stays finite in pixels, found '1e38'; kept 3 "
+                     "corners\n"},
+        RoomFileCase{"corners too large for a float sum still have a finite center",
+                     "\n3e38 0\n3e38 1\n-1e38 1\n",
+                     {{3e38f, 0}, {3e38f, 1}, {-1e38f, 1}, {3e38f, 0}},
+                     {static_cast<float>((2.0 * static_cast<double>(3e38f) + static_cast<double>(-1e38f)) / 3.0),
+                      2.0f * (1.0f / 3.0f)},
+                     {-1e38f, 3e38f, 0, 1},
+                     "warning: PATH: the corners lie on one line and enclose no area: particles will not be "
+                     "contained\n"},
         RoomFileCase{"binary bytes are shown escaped",
                      "\n1 2\n3 4\n\x1b[2J\xff\n",
                      {{1, 2}, {3, 4}, {1, 2}},
