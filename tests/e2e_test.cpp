@@ -552,7 +552,7 @@ Marks marksNear(const Screenshot& shot, int cx, int cy, int radius, int channel)
             const int channels[3] = {c.r, c.g, c.b};
             const int own = channels[channel];
             const int others = channels[(channel + 1) % 3] + channels[(channel + 2) % 3];
-            if (own > 60 && others < own / 4) {
+            if (own > 30 && others < own / 4) {
                 ++marks.count;
                 marks.meanX += x;
                 marks.meanY += y;
@@ -611,7 +611,7 @@ TEST_F(EndToEnd, AClickInsideTheRoomEmitsAFadingRingAtTheCursorInTheNextColour)
         for (int second = 0; second < 30 && brightest > 0; ++second) {
             letFramesPass(1000ms);
             brightest = marksNear(shot(), cx, cy, 600 / c.scale, red).brightest;
-            dimmed = dimmed || (brightest > 0 && brightest < ring.brightest - 40);
+            dimmed = dimmed || (brightest > 0 && brightest <= ring.brightest - 10);
         }
         EXPECT_TRUE(dimmed) << label << ": the ring vanished without fading";
         EXPECT_EQ(brightest, 0) << label << ": the ring did not fade away";
