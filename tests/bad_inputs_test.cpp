@@ -15,8 +15,10 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -41,7 +43,7 @@ struct BadInput {
     const char* what;
     std::function<void(const Scratch&)> makeFiles; // after the default room and one cloud are written
     Run run;
-    std::string standardError;                     // exactly
+    std::string standardError;                     // exactly, but for each <size>, a size like "4.2 GB"
     std::vector<std::string> standardOutputLines;  // each in this order among raylib's log
     int status;                                    // 0 after Escape in its window; else ended before one
 };
@@ -72,7 +74,7 @@ void limitMemory()
 const std::string roomMissing = "error\nerror: rooms/load.room not found";
 const std::string noCorners = "warning: rooms/load.room: no corners: particles will not be contained\n";
 const std::string tooLarge = "error: particles/load.prtc: record 1 (line 2): 1000000000 particles need about 16 GB of "
-                             "memory, more than the 4.3 GB this machine has left for them; that source is not created\n";
+                             "memory, more than the <size> this machine has left; that source is not created\n";
 
 const BadInput cases[] = {
     {"room is a directory",
@@ -120,6 +122,26 @@ const BadInput cases[] = {
      Run::withMemoryLimit, tooLarge, {}, 0},
 };
 
+// True if the text is the expected one, where each "<size>" stands for a size like "4.2 GB".
+bool matchesWithSizes(const std::string& text, const std::string& expected)
+{
+    const std::string placeholder = "<size>";
+    std::string pattern;
+    for (std::size_t at = 0;;) {
+        const std::size_t next = expected.find(placeholder, at);
+        for (const char c : expected.substr(at, next == std::string::npos ? std::string::npos : next - at)) {
+            if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
+                pattern += '\\';
+            pattern += c;
+        }
+        if (next == std::string::npos)
+            break;
+        pattern += "[0-9.]+ [kMGTP]?B";
+        at = next + placeholder.size();
+    }
+    return std::regex_match(text, std::regex(pattern));
+}
+
 class BadInputs : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
@@ -152,7 +174,8 @@ TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
     const std::optional<int> status = program.waitForExit(30s);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, c.status);
-    EXPECT_EQ(program.standardError(), c.standardError);
+    EXPECT_TRUE(matchesWithSizes(program.standardError(), c.standardError))
+        << "standard error:\n" << program.standardError() << "expected:\n" << c.standardError;
 
     const std::string out = program.standardOutput();
     std::size_t from = 0;
