@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -122,24 +121,36 @@ const BadInput cases[] = {
      Run::withMemoryLimit, tooLarge, {}, 0},
 };
 
-// True if the text is the expected one, where each "<size>" stands for a size like "4.2 GB".
-bool matchesWithSizes(const std::string& text, const std::string& expected)
+// Length of the size like "4.2 GB" or "512 B" at the start of the text, or 0 if there is none.
+std::size_t sizeAtStart(std::string_view text)
 {
-    const std::string placeholder = "<size>";
-    std::string pattern;
-    for (std::size_t at = 0;;) {
-        const std::size_t next = expected.find(placeholder, at);
-        for (const char c : expected.substr(at, next == std::string::npos ? std::string::npos : next - at)) {
-            if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos)
-                pattern += '\\';
-            pattern += c;
-        }
-        if (next == std::string::npos)
-            break;
-        pattern += "[0-9.]+ [kMGTP]?B";
-        at = next + placeholder.size();
+    const std::size_t digits = text.find_first_not_of("0123456789.");
+    if (digits == 0 || digits == std::string_view::npos || text[digits] != ' ')
+        return 0;
+    std::size_t unit = digits + 1;
+    if (unit < text.size() && std::string_view("kMGTP").find(text[unit]) != std::string_view::npos)
+        ++unit;
+    return unit < text.size() && text[unit] == 'B' ? unit + 1 : 0;
+}
+
+// True if the text is the expected one, where each "<size>" stands for a size like "4.2 GB".
+bool matchesWithSizes(std::string_view text, std::string_view expected)
+{
+    constexpr std::string_view placeholder = "<size>";
+    for (;;) {
+        const std::size_t next = expected.find(placeholder);
+        const std::string_view literal = expected.substr(0, next);
+        if (!text.starts_with(literal))
+            return false;
+        text.remove_prefix(literal.size());
+        if (next == std::string_view::npos)
+            return text.empty();
+        const std::size_t size = sizeAtStart(text);
+        if (size == 0)
+            return false;
+        text.remove_prefix(size);
+        expected.remove_prefix(next + placeholder.size());
     }
-    return std::regex_match(text, std::regex(pattern));
 }
 
 class BadInputs : public ::testing::TestWithParam<BadInput> {};
