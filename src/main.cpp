@@ -1,5 +1,6 @@
 // talvineCL: start-up, the frame loop with its keys, and an orderly shutdown.
 #include "command_line.h"
+#include "data_files.h"
 #include "recorder.h"
 #include "render.h"
 #include "talvineCL.h"
@@ -141,8 +142,8 @@ int run(const Talvine::Options& options)
 
     Talvine::Room room(windowWidth, windowHeight, targetFps);
     std::cout << "ok-1" << std::endl;
-    room.loadRoom(options.roomPath);
-    room.loadParticles(options.particlesPath);
+    room.loadRoom(Talvine::findDataFile(options.roomPath));
+    room.loadParticles(Talvine::findDataFile(options.particlesPath));
     room.addFields();
     if (!room.getSources().empty() && room.getFieldCount() == 0) {
         return 1; // not one source could be made into a field, and addFields said why

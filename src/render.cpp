@@ -1,6 +1,8 @@
 // Frame rendering: walls, particles, the two blur passes and the frame-rate counter.
 #include "render.h"
 
+#include "data_files.h"
+
 #include <raylib.h>
 #include <rlgl.h>
 
@@ -75,8 +77,8 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
     : letterbox(fit),
       sceneTarget(frameWidth, frameHeight),
       blurTarget(frameWidth, frameHeight),
-      blurShader("", "shaders/blur2.fs"),
-      rotateShader("", "shaders/rotate.fs"),
+      blurShader("", findDataFile("shaders/blur2.fs")),
+      rotateShader("", findDataFile("shaders/rotate.fs")),
       resolutionLoc(blurShader.GetLocation("resolution")),
       directionLoc(blurShader.GetLocation("direction"))
 {

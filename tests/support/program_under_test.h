@@ -39,10 +39,11 @@ private:
 };
 
 // A scratch directory holding the program's data files: the repository's
-// shaders, and the room and particles files a test asks for.
+// shaders (unless withShaders is false), and the room and particles files a
+// test asks for.
 class Scratch {
 public:
-    Scratch();
+    explicit Scratch(bool withShaders = true);
     ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -62,6 +63,10 @@ public:
     // process just before the binary starts (to limit it or change its user);
     // if it throws, the process ends with status 127.
     ProgramUnderTest(const std::filesystem::path& workDir, const std::vector<std::string>& args, bool display = true,
+                     const std::function<void()>& inChild = {});
+    // The same for another binary, such as an installed copy of the program.
+    ProgramUnderTest(const std::filesystem::path& binary, const std::filesystem::path& workDir,
+                     const std::vector<std::string>& args, bool display = true,
                      const std::function<void()>& inChild = {});
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
