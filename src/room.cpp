@@ -351,6 +351,23 @@ void Room::checkCorners()
 
 PointList Room::getCorners() const { return liveImpl(impl).corners; }
 
+bool Room::contains(Point2f point) const
+{
+    const PointList& corners = liveImpl(impl).corners;
+    bool inside = false;
+    for (std::size_t k = 1; k < corners.size(); ++k) {
+        const Point2f a = corners[k - 1];
+        const Point2f b = corners[k];
+        // A wall counts when it spans the point's height, taking each end's height as half-open.
+        if ((a.y > point.y) != (b.y > point.y)) {
+            const double crossingX = a.x + (double{point.y} - a.y) * (double{b.x} - a.x) / (double{b.y} - a.y);
+            if (point.x < crossingX)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
 void Room::loadRoom(std::string path)
 {
     ImplRoom& room = liveImpl(impl);

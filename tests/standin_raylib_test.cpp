@@ -561,6 +561,54 @@ TEST_F(WindowTest, ImageFromScreenIsTheDrawnFrameTopRowFirstAndOpaque)
     UnloadImage(image);
 }
 
+TEST_F(WindowTest, MouseClickIsPressedForOneFrameAtTheCursorInWindowPixels)
+{
+    SetTargetFPS(60);
+    countFrames(5, [] { return false; });
+    const std::string window = "$(xdotool search --name '^standin-raylib-test$' | head -n 1)";
+    ASSERT_EQ(runXdotool("mousemove --window " + window + " 123 45"), 0);
+    ASSERT_EQ(runXdotool("click 1"), 0);
+    EXPECT_EQ(countFrames(20, [] { return IsMouseButtonPressed(MOUSE_BUTTON_LEFT); }), 1);
+    const Vector2 cursor = GetMousePosition();
+    EXPECT_EQ(cursor.x, 123.0f);
+    EXPECT_EQ(cursor.y, 45.0f);
+    EXPECT_FALSE(IsMouseButtonPressed(-1));
+    EXPECT_FALSE(IsMouseButtonPressed(7));
+    SetTargetFPS(0);
+}
+
+TEST_F(WindowTest, TextAndRectanglesLightTheirPlacesInTheirColours)
+{
+    const PixelImage image = drawAndRead(nullptr, [] {
+        DrawRectangle(300, 300, 40, 20, GREEN);
+        DrawText("H", 100, 100, 40, RED);
+    });
+    int rectangle = 0;
+    int top = windowHeight;
+    int bottom = -1;
+    int right = -1;
+    for (int y = 0; y < windowHeight; ++y) {
+        for (int x = 0; x < windowWidth; ++x) {
+            const Rgba c = image.at(x, y);
+            if (c == rgba(GREEN)) {
+                ++rectangle;
+                EXPECT_TRUE(x >= 300 && x < 340 && y >= 300 && y < 320) << x << "," << y;
+            } else if (c.lit()) {
+                EXPECT_EQ(c, rgba(RED)) << x << "," << y;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                right = std::max(right, x);
+            }
+        }
+    }
+    EXPECT_EQ(rectangle, 40 * 20);
+    EXPECT_EQ(top, 104) << "ink starts a tenth of the size below the text position";
+    EXPECT_EQ(bottom, 131) << "capitals are 0.7 of the size high";
+    EXPECT_NEAR(right + 1 - 100, MeasureText("H", 40), 8) << "MeasureText spans the ink and its spacing";
+    EXPECT_GT(MeasureText("HH", 20), MeasureText("H", 20));
+    EXPECT_EQ(MeasureText("", 20), 0);
+}
+
 TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)
 {
     const TemporaryDirectory directory;

@@ -103,12 +103,17 @@ typedef enum {
     KEY_B = 66,
     KEY_D = 68,
     KEY_F = 70,
+    KEY_H = 72,
     KEY_L = 76,
     KEY_R = 82,
     KEY_T = 84,
     KEY_ESCAPE = 256,
     KEY_F12 = 301
 } KeyboardKey;
+
+typedef enum {
+    MOUSE_BUTTON_LEFT = 0
+} MouseButton;
 
 typedef enum {
     PIXELFORMAT_UNCOMPRESSED_GRAYSCALE = 1,
@@ -182,6 +187,8 @@ RLAPI void ClearBackground(Color color);
 
 /* Input */
 RLAPI bool IsKeyPressed(int key);
+RLAPI bool IsMouseButtonPressed(int button);
+RLAPI Vector2 GetMousePosition(void);
 
 /* Log */
 RLAPI void SetTraceLogLevel(int logLevel);
@@ -212,6 +219,9 @@ RLAPI void UnloadImage(Image image);
 RLAPI void DrawLineV(Vector2 startPos, Vector2 endPos, Color color);
 RLAPI void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint);
 RLAPI void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint);
+RLAPI void DrawRectangle(int posX, int posY, int width, int height, Color color);
+RLAPI void DrawText(const char *text, int posX, int posY, int fontSize, Color color);
+RLAPI int MeasureText(const char *text, int fontSize);
 RLAPI void DrawFPS(int posX, int posY);
 
 #if defined(__cplusplus)

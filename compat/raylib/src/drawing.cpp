@@ -1,5 +1,5 @@
 // Clearing, lines and textured rectangles of the raylib stand-in: stand-in for raylib's
-// ClearBackground, DrawLineV, DrawTextureRec and DrawTexturePro, written from raylib's documented behaviour and
+// ClearBackground, DrawLineV, DrawRectangle, DrawTextureRec and DrawTexturePro, written from raylib's documented behaviour and
 // used only when the real library is missing.
 #include "graphics.h"
 
@@ -32,6 +32,27 @@ void DrawLineV(Vector2 startPos, Vector2 endPos, Color color)
     batch->setColor(color.r, color.g, color.b, color.a);
     batch->addVertex(startPos.x, startPos.y);
     batch->addVertex(endPos.x, endPos.y);
+    batch->end();
+}
+
+void DrawRectangle(int posX, int posY, int width, int height, Color color)
+{
+    RenderBatch* batch = activeBatch();
+    if (batch == nullptr) {
+        return;
+    }
+    const auto left = static_cast<float>(posX);
+    const auto top = static_cast<float>(posY);
+    const float right = left + static_cast<float>(width);
+    const float bottom = top + static_cast<float>(height);
+    batch->setTexture(0);
+    batch->begin(RL_QUADS);
+    batch->setColor(color.r, color.g, color.b, color.a);
+    // Counter-clockwise on screen: top-left, bottom-left, bottom-right, top-right.
+    batch->addVertex(left, top);
+    batch->addVertex(left, bottom);
+    batch->addVertex(right, bottom);
+    batch->addVertex(right, top);
     batch->end();
 }
 
