@@ -439,8 +439,14 @@ void Room::loadParticles(std::string path)
             break;
         ++kept;
         // The file carries no fading values: sources from it keep decayPeriod 0 and never fade.
-        room.origins.push_back({path, kept, reader.line()});
         sources.push_back(std::move(*source));
+        try {
+            room.origins.push_back({path, kept, reader.line()});
+        } catch (...) {
+            // Each source keeps its origin at the same place in the two lists.
+            sources.pop_back();
+            throw;
+        }
     }
     if (!reader.reportStop(InputFile::counted(kept, "source")) && kept == 0)
         InputFile::warn(path, "holds no particle sources");
