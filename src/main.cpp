@@ -38,6 +38,7 @@ struct LoopState {
     bool rotating = false;
     bool paused = false;
     bool showHelp = false;
+    Talvine::ParticleLight light = Talvine::ParticleLight::solid;
     float rotationStep = initialRotationStep;
     // Known once the first update with a field has made the device queue.
     std::optional<std::string> deviceName;
@@ -66,6 +67,10 @@ void handleKeys(LoopState& state, Talvine::Room& room)
     }
     if (IsKeyPressed(KEY_T)) {
         room.reverseInterval();
+    }
+    if (IsKeyPressed(KEY_A)) {
+        state.light = state.light == Talvine::ParticleLight::solid ? Talvine::ParticleLight::additive
+                                                                    : Talvine::ParticleLight::solid;
     }
     if (IsKeyPressed(KEY_H)) {
         state.showHelp = !state.showHelp;
@@ -212,7 +217,7 @@ int run(const Talvine::Options& options)
         handleClick(rings, room, letterbox);
         stepSimulation(state, room);
         wallPoints = room.getCorners();
-        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, drawOnTop);
+        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.light, drawOnTop);
         ++framesShown;
     }
     if (recorder) {
