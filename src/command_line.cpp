@@ -12,6 +12,8 @@ namespace Talvine {
 
 namespace {
 
+constexpr int largestWindowSide = 16384;
+
 // Whole-word decimal integer; nothing for anything else.
 template <typename Integer>
 std::optional<Integer> wholeNumber(std::string_view text)
@@ -38,6 +40,18 @@ std::int64_t frameCount(std::string_view option, std::string_view value)
         badValue(option, value, "expected a whole number of frames, 1 or more");
     }
     return *frames;
+}
+
+WindowSize windowSize(std::string_view option, std::string_view value)
+{
+    const std::size_t cross = value.find_first_of("xX");
+    const auto width = wholeNumber<int>(value.substr(0, cross));
+    const auto height = cross == std::string_view::npos ? std::nullopt : wholeNumber<int>(value.substr(cross + 1));
+    const auto fits = [](std::optional<int> side) { return side && *side >= 1 && *side <= largestWindowSide; };
+    if (!fits(width) || !fits(height)) {
+        badValue(option, value, "expected WIDTHxHEIGHT in pixels, for example 960x540");
+    }
+    return WindowSize{*width, *height};
 }
 
 DeviceKind deviceKind(std::string_view option, std::string_view value)
@@ -83,6 +97,7 @@ const std::vector<ValueOption>& valueOptions()
         {"--device", [](Options& o, std::string_view n, std::string_view v) { o.device = deviceKind(n, v); }},
         {"--frames", [](Options& o, std::string_view n, std::string_view v) { o.frames = frameCount(n, v); }},
         {"--record", [](Options& o, std::string_view n, std::string_view v) { o.recordPath = clipPath(n, v); }},
+        {"--window", [](Options& o, std::string_view n, std::string_view v) { o.window = windowSize(n, v); }},
     };
     return table;
 }
@@ -168,6 +183,7 @@ Options:
   --frames N           end the run after N frames
   --record FILE        write the frames shown to FILE, an .mp4, .webp or .gif clip
                        (needs ffmpeg), until Esc or the end of --frames
+  --window WxH         open a W x H window showing the whole 1920 x 1080 scene scaled
   -h, --help           show this help and exit
   --version            show the version and exit
 A value may also follow its option after '=' (--frames=600). A later option
@@ -177,7 +193,8 @@ Keys:
   Space  pause or resume          T  reverse the flow of time
   R      turn the room or stop    D  reverse the direction of turning
   B      blur on or off           L  walls on or off (blurred picture)
-  F      frame-rate counter
+  F      frame-rate counter       H  help panel
+  left click  a new ring of particles at the cursor, fading in a few seconds
   Esc    quit
 
 Room file: a mode letter alone on the first line ('r': fractions of the

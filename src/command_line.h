@@ -2,6 +2,7 @@
 // and the help and version texts.
 #pragma once
 
+#include "letterbox.h"
 #include "talvineCL.h"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct Options {
     std::optional<DeviceKind> device;
     std::optional<std::int64_t> frames;
     std::optional<std::string> recordPath;
+    std::optional<WindowSize> window;
     bool showHelp = false;
     bool showVersion = false;
     // Unknown options and stray words: the run goes on without them.

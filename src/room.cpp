@@ -13,12 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,24 +91,62 @@ float rotationToRadians(float degrees)
     return static_cast<float>(static_cast<double>(degrees * 0.011111111f) * std::acos(0.0));
 }
 
+// One coordinate read and turned into pixels. A value that overflows there
+// stops reading like a token that is no number.
+std::optional<float> readCoordinate(InputFile::TokenReader& reader, std::string_view expected,
+                                    const std::function<float(float)>& toPixels)
+{
+    const std::optional<float> value = reader.number(expected);
+    if (!value)
+        return std::nullopt;
+    const float pixels = toPixels(*value);
+    if (!std::isfinite(pixels)) {
+        reader.rejectLast("a number that stays finite in pixels");
+        return std::nullopt;
+    }
+    return pixels;
+}
+
 // Corner pairs of a room file; reading stops, and says why, at the first token that is not a number.
 PointList readCorners(std::istream& file, const std::string& path)
 {
     InputFile::TokenReader reader(file, path);
     const bool fractionOfScreen = reader.modeByte() == 'r';
+    const auto scaledBy = [fractionOfScreen](float screenSize) {
+        return [=](float value) { return fractionOfScreen ? value * screenSize : value; };
+    };
     PointList corners;
     while (!reader.atEnd()) {
-        const std::optional<float> x = reader.number("a number");
-        const std::optional<float> y = x ? reader.number("a number") : std::nullopt;
+        const std::optional<float> x = readCoordinate(reader, "a number", scaledBy(Room::screenWidth));
+        const std::optional<float> y = x ? readCoordinate(reader, "a number", scaledBy(Room::screenHeight)) : std::nullopt;
         if (!y)
             break;
-        if (fractionOfScreen)
-            corners.push_back({*x * Room::screenWidth, *y * Room::screenHeight});
-        else
-            corners.push_back({*x, *y});
+        corners.push_back({*x, *y});
     }
     reader.reportStop(InputFile::counted(static_cast<long long>(corners.size()), "corner"));
     return corners;
+}
+
+// The mean of the first `count` corners, summed in float. Corners so large
+// that the float sum overflows take the mean in double instead, which cannot.
+Point2f meanOf(const PointList& corners, std::size_t count)
+{
+    Point2f sum{0.0f, 0.0f};
+    for (std::size_t i = 0; i < count; ++i) {
+        sum.x += corners[i].x;
+        sum.y += corners[i].y;
+    }
+    const float reciprocal = 1.0f / static_cast<float>(count);
+    const Point2f mean{sum.x * reciprocal, sum.y * reciprocal};
+    if (std::isfinite(mean.x) && std::isfinite(mean.y))
+        return mean;
+    double wideX = 0.0;
+    double wideY = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        wideX += corners[i].x;
+        wideY += corners[i].y;
+    }
+    return {static_cast<float>(wideX / static_cast<double>(count)), static_cast<float>(wideY / static_cast<double>(count))};
 }
 
 // The number of corners before the copies of the first that close the polygon
@@ -161,7 +201,9 @@ std::optional<std::string> containmentFlaw(const PointList& corners)
 }
 
 // One record of a particles file: count, x, y, start angle, end angle, colour name.
-std::optional<Room::fieldInfo> readSource(InputFile::TokenReader& reader)
+// x and y are turned into pixels as they are read.
+std::optional<Room::fieldInfo> readSource(InputFile::TokenReader& reader, const std::function<float(float)>& xToPixels,
+                                          const std::function<float(float)>& yToPixels)
 {
     const std::optional<long long> count = reader.wholeNumber("a whole number for the count");
     if (!count)
@@ -177,14 +219,16 @@ std::optional<Room::fieldInfo> readSource(InputFile::TokenReader& reader)
     }
     Room::fieldInfo source;
     source.count = static_cast<std::int32_t>(*count);
-    for (auto [value, expected] : {std::pair{&source.x, "a number for x"}, std::pair{&source.y, "a number for y"},
-                                   std::pair{&source.angleStart, "a number for the start angle"},
-                                   std::pair{&source.angleEnd, "a number for the end angle"}}) {
-        const std::optional<float> number = reader.number(expected);
-        if (!number)
-            return std::nullopt;
-        *value = *number;
-    }
+    const std::optional<float> x = readCoordinate(reader, "a number for x", xToPixels);
+    const std::optional<float> y = x ? readCoordinate(reader, "a number for y", yToPixels) : std::nullopt;
+    const std::optional<float> angleStart = y ? reader.number("a number for the start angle") : std::nullopt;
+    const std::optional<float> angleEnd = angleStart ? reader.number("a number for the end angle") : std::nullopt;
+    if (!angleEnd)
+        return std::nullopt;
+    source.x = *x;
+    source.y = *y;
+    source.angleStart = *angleStart;
+    source.angleEnd = *angleEnd;
     std::optional<std::string> color = reader.word("a colour name");
     if (!color)
         return std::nullopt;
@@ -198,21 +242,36 @@ std::uint64_t bytesOfParticles(std::int32_t count)
     return count > 0 ? static_cast<std::uint64_t>(count) * 2 * sizeof(Point2f) : 0;
 }
 
-// The memory this process can have: the machine's, or less under a resource limit.
-std::uint64_t usableMemory()
+// Memory this process can still take: what the machine has available
+// without swapping, or less under a resource limit on its address space or data.
+std::uint64_t memoryLeft()
 {
-    std::uint64_t usable = std::numeric_limits<std::uint64_t>::max();
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0)
-        usable = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string key; meminfo >> key;) {
+        std::uint64_t kibibytes = 0;
+        if (key == "MemAvailable:" && meminfo >> kibibytes) {
+            left = kibibytes * 1024;
+            break;
+        }
+        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    const auto pageSize = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    std::uint64_t sizePages = 0;
+    std::uint64_t dataPages = 0;
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t unused = 0;
+    statm >> sizePages >> unused >> unused >> unused >> unused >> dataPages;
+    for (const auto& [resource, inUse] : {std::pair{RLIMIT_AS, sizePages * pageSize}, std::pair{RLIMIT_DATA, dataPages * pageSize}}) {
         ::rlimit limit{};
         if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            usable = std::min<std::uint64_t>(usable, limit.rlim_cur);
+            left = std::min<std::uint64_t>(left, limit.rlim_cur > inUse ? limit.rlim_cur - inUse : 0);
     }
-    return usable;
+    return left;
 }
+
+// Sources not made for lack of memory are named one by one up to this many, then counted.
+constexpr int namedFailures = 10;
 
 void setEveryInterval(std::vector<ParticleField>& fields, float dt)
 {
@@ -292,6 +351,23 @@ void Room::checkCorners()
 
 PointList Room::getCorners() const { return liveImpl(impl).corners; }
 
+bool Room::contains(Point2f point) const
+{
+    const PointList& corners = liveImpl(impl).corners;
+    bool inside = false;
+    for (std::size_t k = 1; k < corners.size(); ++k) {
+        const Point2f a = corners[k - 1];
+        const Point2f b = corners[k];
+        // A wall counts when it spans the point's height, taking each end's height as half-open.
+        if ((a.y > point.y) != (b.y > point.y)) {
+            const double crossingX = a.x + (double{point.y} - a.y) * (double{b.x} - a.x) / (double{b.y} - a.y);
+            if (point.x < crossingX)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
 void Room::loadRoom(std::string path)
 {
     ImplRoom& room = liveImpl(impl);
@@ -325,15 +401,8 @@ void Room::loadRoom(std::string path)
 
     // The mean of no corners is undefined: a load that read none keeps the
     // center it had ((0, 0) on a fresh room) rather than taking 0 * inf = NaN.
-    if (const std::size_t distinct = withoutClosingCopies(read); distinct > 0) {
-        Point2f sum{0.0f, 0.0f};
-        for (std::size_t i = 0; i < distinct; ++i) {
-            sum.x += read[i].x;
-            sum.y += read[i].y;
-        }
-        const float reciprocal = 1.0f / static_cast<float>(distinct);
-        room.center = {sum.x * reciprocal, sum.y * reciprocal};
-    }
+    if (const std::size_t distinct = withoutClosingCopies(read); distinct > 0)
+        room.center = meanOf(read, distinct);
 
     room.corners.insert(room.corners.end(), read.begin(), read.end());
     checkCorners();
@@ -352,22 +421,32 @@ void Room::loadParticles(std::string path)
 
     InputFile::TokenReader reader(*file, path);
     const int mode = reader.modeByte();
+    // Room-relative: fractions of the room's half-size about its center; screen-relative:
+    // fractions of the screen; any other mode: pixels.
+    const auto place = [mode](float center, float low, float high, float screenSize) {
+        return [=](float value) {
+            if (mode == 'r')
+                return center + (value * 0.5f) * (high - low);
+            return mode == 's' ? value * screenSize : value;
+        };
+    };
+    const std::function<float(float)> xToPixels = place(room.center.x, minX, maxX, screenWidth);
+    const std::function<float(float)> yToPixels = place(room.center.y, minY, maxY, screenHeight);
     long long kept = 0;
     while (!reader.atEnd()) {
-        std::optional<fieldInfo> source = readSource(reader);
+        std::optional<fieldInfo> source = readSource(reader, xToPixels, yToPixels);
         if (!source)
             break;
-        if (mode == 'r') {
-            source->x = room.center.x + (source->x * 0.5f) * (maxX - minX);
-            source->y = room.center.y + (source->y * 0.5f) * (maxY - minY);
-        } else if (mode == 's') {
-            source->x = source->x * screenWidth;
-            source->y = source->y * screenHeight;
-        }
         ++kept;
         // The file carries no fading values: sources from it keep decayPeriod 0 and never fade.
-        room.origins.push_back({path, kept, reader.line()});
         sources.push_back(std::move(*source));
+        try {
+            room.origins.push_back({path, kept, reader.line()});
+        } catch (...) {
+            // Each source keeps its origin at the same place in the two lists.
+            sources.pop_back();
+            throw;
+        }
     }
     if (!reader.reportStop(InputFile::counted(kept, "source")) && kept == 0)
         InputFile::warn(path, "holds no particle sources");
@@ -376,35 +455,35 @@ void Room::loadParticles(std::string path)
 void Room::addFields()
 {
     const ImplRoom& room = liveImpl(impl);
-    const std::uint64_t usable = usableMemory();
-    std::uint64_t held = 0;
-    for (const ParticleField& field : fields)
-        held += bytesOfParticles(field.getCount());
-
+    std::uint64_t left = memoryLeft();
     bool madeAny = false;
+    int failures = 0;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const fieldInfo& source = sources[i];
         const SourceOrigin& origin = room.origins[i];
         const std::uint64_t needed = bytesOfParticles(source.count);
-        const std::string need = InputFile::counted(source.count, "particle") + " need about " +
-                                 InputFile::aboutBytes(static_cast<double>(needed)) + " of memory";
-        const std::uint64_t left = usable > held ? usable - held : 0;
+        const auto refuse = [&](std::string_view why) {
+            if (++failures <= namedFailures)
+                InputFile::fail(origin.path, origin.where() + ": " + InputFile::counted(source.count, "particle") +
+                                                 " need about " + InputFile::aboutBytes(static_cast<double>(needed)) +
+                                                 " of memory" + std::string(why) + "; that source is not created");
+        };
         if (needed > left) {
-            InputFile::fail(origin.path, origin.where() + ": " + need + ", more than the " +
-                                             InputFile::aboutBytes(static_cast<double>(left)) +
-                                             " this machine has left for them; that source is not created");
+            refuse(", more than the " + InputFile::aboutBytes(static_cast<double>(left)) + " this machine has left");
             continue;
         }
         try {
             initField(source);
         } catch (const std::bad_alloc&) {
-            InputFile::fail(origin.path,
-                            origin.where() + ": " + need + ", and there is not that much free; that source is not created");
+            refuse(", and there is not that much free");
             continue;
         }
-        held += needed;
+        left -= needed;
         madeAny = true;
     }
+    if (failures > namedFailures)
+        InputFile::fail(room.origins.front().path, InputFile::counted(failures - namedFailures, "more source") +
+                                                       " could not be made for lack of memory");
     if (!sources.empty() && !madeAny)
         InputFile::fail(room.origins.front().path, "no particle field could be made");
 }

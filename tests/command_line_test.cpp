@@ -27,6 +27,8 @@ TEST(CommandLine, NoArgumentsKeepEveryDefault)
     EXPECT_FALSE(options.rotating);
     EXPECT_FALSE(options.device);
     EXPECT_FALSE(options.frames);
+    EXPECT_FALSE(options.recordPath);
+    EXPECT_FALSE(options.window);
     EXPECT_FALSE(options.showHelp);
     EXPECT_FALSE(options.showVersion);
     EXPECT_TRUE(options.warnings.empty());
@@ -67,6 +69,9 @@ TEST(CommandLine, ValuesComeFromTheNextWordOrAfterEquals)
     EXPECT_EQ(options.device, Talvine::DeviceKind::cpu);
     EXPECT_TRUE(options.warnings.empty());
 
+    EXPECT_EQ(parse({"--window", "960x540"}).window, (Talvine::WindowSize{960, 540}));
+    EXPECT_EQ(parse({"--window=800X600"}).window, (Talvine::WindowSize{800, 600}));
+    EXPECT_EQ(parse({"--record", "out/clip.webp"}).recordPath, "out/clip.webp");
     EXPECT_EQ(parse({"--device", "gpu"}).device, Talvine::DeviceKind::gpu);
     EXPECT_EQ(parse({"--device", "any"}).device, Talvine::DeviceKind::any);
     EXPECT_EQ(parse({"--room", "-r"}).roomPath, "-r") << "a value is taken as it is, as getopt does";
@@ -123,6 +128,14 @@ TEST(CommandLine, MissingOrBadValuesStopTheRun)
         {{"--device", "tpu"}, "--device"},
         {{"--device", "GPU"}, "--device"},
         {{"--scene", "../load"}, "--scene"},
+        {{"--record", "clip.png"}, "--record"},
+        {{"--record", "mp4"}, "--record"},
+        {{"--window", "960"}, "--window"},
+        {{"--window", "960x"}, "--window"},
+        {{"--window", "0x540"}, "--window"},
+        {{"--window", "960x-540"}, "--window"},
+        {{"--window", "960x540x2"}, "--window"},
+        {{"--window", "99999x540"}, "--window"},
         {{"--rotate=yes"}, "--rotate"},
         {{"--help=all"}, "--help"},
     };
@@ -140,7 +153,7 @@ TEST(CommandLine, HelpNamesEveryOptionKeyAndFileFormat)
 {
     const std::string help = Talvine::helpText();
     for (const char* word : {"--room FILE", "--particles FILE", "--scene NAME", "-r, --rotate", "--device",
-                             "--frames N", "-h, --help", "--version", "Space", "Esc", "Room file", "Particles file"}) {
+                             "--frames N", "--record FILE", "--window WxH", "-h, --help", "--version", "Space", "H  help panel", "left click", "Esc", "Room file", "Particles file"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }
 }

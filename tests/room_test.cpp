@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -262,6 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {1, 3, 2, 4},
                      "warning: PATH: line 4: expected a number, found '6.5abc'; kept 2 corners\n"
                      "warning: PATH: 2 distinct corners: particles will not be contained\n"},
+        RoomFileCase{"a fraction too large for pixels ends the list",
+                     "r\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 1e38\n",
+                     {{192, 108}, {1728, 108}, {1728, 972}, {192, 108}},
+                     {3648.0f * (1.0f / 3.0f), 1188.0f * (1.0f / 3.0f)},
+                     {192, 1728, 108, 972},
+                     "warning: PATH: line 5: expected a number that stays finite in pixels, found '1e38'; kept 3 "
+                     "corners\n"},
+        RoomFileCase{"corners too large for a float sum still have a finite center",
+                     "\n3e38 0\n3e38 1\n-1e38 1\n",
+                     {{3e38f, 0}, {3e38f, 1}, {-1e38f, 1}, {3e38f, 0}},
+                     {static_cast<float>((2.0 * static_cast<double>(3e38f) + static_cast<double>(-1e38f)) / 3.0),
+                      2.0f * (1.0f / 3.0f)},
+                     {-1e38f, 3e38f, 0, 1},
+                     "warning: PATH: the corners lie on one line and enclose no area: particles will not be "
+                     "contained\n"},
         RoomFileCase{"binary bytes are shown escaped",
                      "\n1 2\n3 4\n\x1b[2J\xff\n",
                      {{1, 2}, {3, 4}, {1, 2}},
@@ -547,6 +563,39 @@ TEST_F(RoomSettings, AdjustIntervalAddsToTheRoomAndEveryField)
     EXPECT_EQ(bitsOf(Room::interval), bitsOf(expected));
     EXPECT_EQ(bitsOf(room.getField(0).getInterval()), bitsOf(expected));
     EXPECT_EQ(bitsOf(room.getField(1).getInterval()), bitsOf(expected));
+}
+
+TEST(RoomContains, EvenOddRuleOverTheWallsAsTheyStand)
+{
+    // A U: two prongs joined at the bottom, the notch between them outside.
+    Room u;
+    for (const auto& [x, y] : {std::pair{100.0f, 100.0f}, {200.0f, 100.0f}, {200.0f, 300.0f}, {300.0f, 300.0f},
+                               {300.0f, 100.0f}, {400.0f, 100.0f}, {400.0f, 400.0f}, {100.0f, 400.0f}}) {
+        u.addCorner(x, y);
+    }
+    u.checkCorners();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Point2f point;
+        bool inside;
+    };
+    for (const Case& c : {Case{{150, 150}, true}, Case{{350, 150}, true}, Case{{250, 350}, true},
+                          Case{{250, 150}, false}, Case{{250, 299}, false}, Case{{50, 250}, false},
+                          Case{{450, 250}, false}, Case{{250, 450}, false}, Case{{150, 50}, false},
+                          Case{{nan, 150}, false}, Case{{150, nan}, false}}) {
+        EXPECT_EQ(u.contains(c.point), c.inside) << c.point.x << "," << c.point.y;
+    }
+
+    EXPECT_FALSE(Room().contains({0, 0})) << "a room without walls holds nothing";
+
+    // After an eighth of a turn about the center the square's old corner region is outside.
+    const TempFile file("p\n0 0\n400 0\n400 400\n0 400\n");
+    Room square;
+    square.loadRoom(file.name());
+    EXPECT_TRUE(square.contains({10, 10}));
+    square.rotateRoom(45.0f);
+    EXPECT_FALSE(square.contains({10, 10}));
+    EXPECT_TRUE(square.contains({200, -70})) << "the turned square reaches above its old top";
 }
 
 } // namespace
