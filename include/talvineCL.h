@@ -55,7 +55,17 @@ public:
     bool isDead() const;
 
     // One time step against the given wall corners: bounce, move, age, fade.
+    // A particle bounces off every wall its step meets, up to a few per step,
+    // and a particle that started inside a closed room stays in it.
     void updateField(PointList walls);
+    // Pushes every particle that a wall passed over, while the walls turned from
+    // `before` to `after` about center (by the angle of this sine and cosine),
+    // back inside that wall; a velocity pointing out through it is mirrored.
+    void sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,
+                          float cosine);
+    // Particles that the room's safety net put back after the exact tests of
+    // steps and sweeps let them out; zero unless something is wrong.
+    std::int64_t getRescueCount() const;
 
     const PointList& getVelocities() const;
     float getInterval() const;

@@ -3,6 +3,8 @@
 // time and the rotation of the walls.
 #include "talvineCL.h"
 
+#include "geometry.h"
+
 #include <cmath>
 #include <cstddef>
 #include <fstream>
@@ -295,13 +297,13 @@ void Room::rotateRoom(float degrees)
     const float sine = std::sin(radians);
     const float cosine = std::cos(radians);
     const Point2f center = room.center;
+    const PointList before = room.corners;
     // The closing entry turns by the same formula, so it stays equal to the first.
-    for (Point2f& corner : room.corners) {
-        const float dx = corner.x - center.x;
-        const float dy = corner.y - center.y;
-        corner.x = (dx * cosine - dy * sine) + center.x;
-        corner.y = (dy * cosine + dx * sine) + center.y;
-    }
+    for (Point2f& corner : room.corners)
+        corner = Geometry::turnedAbout(corner, center, sine, cosine);
+    // The walls swept over the particles near them: one device pass per field puts those back inside.
+    for (ParticleField& field : fields)
+        field.sweepTurnedWalls(before, room.corners, center, sine, cosine);
 }
 
 void Room::adjustInterval(float amount)
