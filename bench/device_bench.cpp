@@ -1,72 +1,78 @@
-// The device figures of the benchmark, measured on an in-order GPU queue as the
-// simulation builds it: what one launch and its wait cost, a streaming update
-// over two million floats, and an 8 MB copy.
+// The device figures of the benchmark, measured on the simulation's own shared
+// queue (so on the device TALVINE_DEVICE chooses): what one launch and its wait
+// cost, a streaming update over two million floats, and an 8 MB copy.
 #include "device_bench.h"
 
+#include "col_code.h"
 #include "device.h"
-#include "timing.h"
 
+#include <benchmark/benchmark.h>
 #include <sycl/sycl.hpp>
 
 #include <cstddef>
-#include <cstdio>
 #include <vector>
 
 namespace Talvine::Bench {
 
 namespace {
 
-constexpr int samples = 200;
-constexpr int warmups = 20;
+constexpr std::size_t streamedFloats = 2'000'000; // 8 MB
 
-double emptyLaunch(sycl::queue& q, std::size_t items)
+void emptyLaunch(benchmark::State& state, std::size_t items)
 {
-    return medianMicroseconds(samples, warmups, [&] {
+    sycl::queue& q = ParticleField::ColCode::q_shared();
+    for (auto _ : state) {
         q.submit([&](sycl::handler& h) { h.parallel_for(sycl::range<1>(items), [=](sycl::id<1>) {}); });
         q.wait();
-    });
+    }
 }
 
-double streamingUpdate(sycl::queue& q)
+void streamingUpdate(benchmark::State& state)
 {
-    constexpr std::size_t count = 2'000'000;
-    const std::vector<float> ones(count, 1.0f);
-    const float dt = 1.0f / 60.0f;
-    const Device::FloatBuffer positions(q, Device::Memory::shared, count, "positions");
-    const Device::FloatBuffer velocities(q, Device::Memory::device, count, "velocities");
+    sycl::queue& q = ParticleField::ColCode::q_shared();
+    const std::vector<float> ones(streamedFloats, 1.0f);
+    const Device::FloatBuffer positions(q, Device::Memory::shared, streamedFloats, "positions");
+    const Device::FloatBuffer velocities(q, Device::Memory::device, streamedFloats, "velocities");
     Device::copyAndWait(q, positions.get(), ones.data(), positions.bytes());
     Device::copyAndWait(q, velocities.get(), ones.data(), velocities.bytes());
     float* const p = positions.get();
     const float* const v = velocities.get();
-    return medianMicroseconds(samples, warmups, [&] {
+    const float dt = 1.0f / 60.0f;
+    for (auto _ : state) {
         q.submit([&](sycl::handler& h) {
-            h.parallel_for(sycl::range<1>(count), [=](sycl::id<1> i) { p[i] += v[i] * dt; });
+            h.parallel_for(sycl::range<1>(streamedFloats), [=](sycl::id<1> i) { p[i] += v[i] * dt; });
         });
         q.wait();
-    });
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(2 * positions.bytes()));
 }
 
-double largeCopy(sycl::queue& q)
+void largeCopy(benchmark::State& state)
 {
-    constexpr std::size_t floats = 2'000'000; // 8 MB
-    const std::vector<float> host(floats, 1.0f);
-    const Device::FloatBuffer device(q, Device::Memory::device, floats, "copy target");
-    return medianMicroseconds(samples, warmups, [&] { Device::copyAndWait(q, device.get(), host.data(), device.bytes()); });
+    sycl::queue& q = ParticleField::ColCode::q_shared();
+    const std::vector<float> host(streamedFloats, 1.0f);
+    const Device::FloatBuffer device(q, Device::Memory::device, streamedFloats, "copy target");
+    for (auto _ : state)
+        Device::copyAndWait(q, device.get(), host.data(), device.bytes());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(device.bytes()));
 }
 
 } // namespace
 
-void runDeviceBenchmarks()
+void registerDeviceBenchmarks()
 {
-    sycl::queue q{sycl::gpu_selector_v, sycl::property::queue::in_order{}};
-    std::printf("device: %s\n", q.get_device().get_info<sycl::info::device::name>().c_str());
-    std::printf("empty parallel_for(range<1>(1)) + wait: %10.2f us (median of %d)\n", emptyLaunch(q, 1), samples);
-    std::printf("empty parallel_for(range<1>(0)) + wait: %10.2f us\n", emptyLaunch(q, 0));
-    std::printf("empty parallel_for(range<1>(100,000)) + wait: %10.2f us (large enough to be split)\n",
-                emptyLaunch(q, 100'000));
-    std::printf("p[i] += v[i] * dt, 2,000,000 floats + wait: %10.2f us\n", streamingUpdate(q));
-    std::printf("8 MB memcpy host to device + wait: %10.2f us\n", largeCopy(q));
-    std::fflush(stdout);
+    for (const std::size_t items : {std::size_t{1}, std::size_t{100'000}}) {
+        benchmark::RegisterBenchmark(("device/launch+wait/items:" + std::to_string(items)).c_str(),
+                                     [items](benchmark::State& state) { emptyLaunch(state, items); })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("device/stream p+=v*dt/floats:2000000", streamingUpdate)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("device/copy host-to-device/bytes:8000000", largeCopy)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
 }
 
 } // namespace Talvine::Bench

@@ -1,8 +1,9 @@
-// The device figures of the benchmark: launch cost, a streaming kernel and a large copy.
+// The device's own costs on the shared queue: a launch with its wait, a
+// streaming kernel and a large copy.
 #pragma once
 
 namespace Talvine::Bench {
 
-void runDeviceBenchmarks();
+void registerDeviceBenchmarks();
 
 } // namespace Talvine::Bench

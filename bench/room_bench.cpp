@@ -1,16 +1,16 @@
-// The simulation figures of the benchmark: the median cost of one
-// Room::updateFields for a room built in code holding one field of 10k, 100k
-// or 1M particles, in a four-wall and an eight-wall room.
+// The room figures of the benchmark: the cost of one Room::updateFields for the
+// default scene read from its files, and for a four-wall and an eight-wall room
+// built in code holding one cloud of 10k, 100k or 1M particles from the centre.
 #include "room_bench.h"
-
-#include "timing.h"
 
 #include <talvineCL.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <numbers>
+#include <string>
 
 namespace Talvine::Bench {
 
@@ -29,7 +29,7 @@ void addRectangle(Room& room)
     room.checkCorners();
 }
 
-// A regular octagon around the screen's center, touching the rectangle's top and bottom.
+// A regular octagon around the screen's centre, touching the rectangle's top and bottom.
 void addOctagon(Room& room)
 {
     constexpr int sides = 8;
@@ -41,7 +41,7 @@ void addOctagon(Room& room)
     room.checkCorners();
 }
 
-// One cloud from the screen's center, flying out in every direction.
+// One cloud from the screen's centre, flying out in every direction.
 Room::fieldInfo centralSource(std::int32_t count)
 {
     Room::fieldInfo source;
@@ -54,28 +54,62 @@ Room::fieldInfo centralSource(std::int32_t count)
     return source;
 }
 
-double updateCost(void (*addWalls)(Room&), std::int32_t particles)
+std::int64_t particlesOf(const Room& room)
+{
+    std::int64_t particles = 0;
+    for (int k = 0; k < room.getFieldCount(); ++k)
+        particles += room.getField(k).getCount();
+    return particles;
+}
+
+void updateRoom(benchmark::State& state, Room& room)
+{
+    const std::int64_t particles = particlesOf(room);
+    for (auto _ : state)
+        room.updateFields();
+    state.SetItemsProcessed(state.iterations() * particles);
+}
+
+void builtRoom(benchmark::State& state, void (*addWalls)(Room&), std::int32_t particles)
 {
     Room room{static_cast<int>(screenWidth), static_cast<int>(screenHeight), 60};
     addWalls(room);
     room.initField(centralSource(particles));
-    const int samples = particles >= 1'000'000 ? 15 : particles >= 100'000 ? 50 : 200;
-    return medianMicroseconds(samples, 3, [&] { room.updateFields(); });
+    updateRoom(state, room);
+}
+
+// Read from the working directory, as the program reads them.
+void defaultScene(benchmark::State& state)
+{
+    Room room{static_cast<int>(screenWidth), static_cast<int>(screenHeight), 60};
+    room.loadRoom("rooms/load.room");
+    room.loadParticles("particles/load.prtc");
+    room.addFields();
+    if (room.getCorners().size() < 2 || room.getFieldCount() == 0) {
+        state.SkipWithError("no default scene here: run from the repository root");
+        return;
+    }
+    updateRoom(state, room);
 }
 
 } // namespace
 
-void runRoomBenchmarks()
+void registerRoomBenchmarks()
 {
+    benchmark::RegisterBenchmark("room/default scene", defaultScene)->Unit(benchmark::kMicrosecond)->UseRealTime();
     struct Shape {
         const char* name;
         void (*addWalls)(Room&);
     };
-    for (const Shape shape : {Shape{"rectangle, 4 walls", addRectangle}, Shape{"octagon, 8 walls", addOctagon}}) {
+    for (const Shape shape : {Shape{"rectangle", addRectangle}, Shape{"octagon", addOctagon}}) {
         for (const std::int32_t particles : {10'000, 100'000, 1'000'000}) {
-            std::printf("Room::updateFields, %s, %7d particles: %10.1f us\n", shape.name, particles,
-                        updateCost(shape.addWalls, particles));
-            std::fflush(stdout);
+            const std::string name = "room/" + std::string(shape.name) + "/particles:" + std::to_string(particles);
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [shape, particles](benchmark::State& state) {
+                                             builtRoom(state, shape.addWalls, particles);
+                                         })
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
         }
     }
 }

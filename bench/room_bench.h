@@ -1,8 +1,8 @@
-// The simulation figures of the benchmark: one room update at several field sizes.
+// Whole rooms: Room::updateFields on the default scene and on rooms built in code.
 #pragma once
 
 namespace Talvine::Bench {
 
-void runRoomBenchmarks();
+void registerRoomBenchmarks();
 
 } // namespace Talvine::Bench

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds, and starts the simulation with the given
-# arguments (for example --rotate). Without a display it runs for a few
-# seconds on a virtual screen and saves screenshots instead.
+# arguments (for example --rotate). Without a display it runs for ten
+# seconds of simulated time on a virtual screen and records them as a clip.
 set -eu
 . "$(dirname "$0")/common.sh"
 
@@ -12,18 +12,8 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$repo_root/build/talvineCL" "$@"
 fi
 
-shots="$repo_root/screenshots"
-mkdir -p "$shots"
-echo "No display: running on a virtual 1920x1080 screen for a few seconds."
-SHOTS="$shots" xvfb-run -a -s "-screen 0 1920x1080x24" sh -c '
-    "$0" "$@" >"$SHOTS/talvineCL.log" 2>&1 &
-    pid=$!
-    for second in 2 4 6; do
-        sleep 2
-        import -window root -depth 8 "$SHOTS/talvineCL-${second}s.png"
-    done
-    xdotool key Escape || kill "$pid"
-    wait "$pid" || true
-' "$repo_root/build/talvineCL" "$@"
-echo "Screenshots: $shots/talvineCL-2s.png, $shots/talvineCL-4s.png, $shots/talvineCL-6s.png"
-echo "Program output: $shots/talvineCL.log"
+# Without a display the run is recorded: ten seconds of simulated time, unless
+# the arguments ask for another --frames (the later option wins).
+clip="$repo_root/talvineCL.mp4"
+echo "No display: running on a virtual 1920x1080 screen and recording to $clip"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$repo_root/build/talvineCL" --frames 600 --record "$clip" "$@"

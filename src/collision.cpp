@@ -134,6 +134,8 @@ public:
 
     // u of each particle's recorded crossing; noCrossing where there is none.
     const float* crossings() const { return nearestStep.get(); }
+    // The vector of the wall of each recorded crossing.
+    const float* crossedWallVectors() const { return nearestWallVector.get(); }
 
     bool anyCrossing() const
     {
@@ -176,6 +178,23 @@ std::unique_ptr<CollisionRound> runRound(ParticleField::ColCode& record, const P
         round->store(record);
     }
     return round;
+}
+
+// One kernel over the record's particles, made by makeKernel(positionCopy,
+// velocityCopy): the lists are copied in, and back once the kernel is done.
+template <typename MakeKernel>
+void runOnRecord(ParticleField::ColCode& record, const MakeKernel& makeKernel)
+{
+    sycl::queue& q = ParticleField::ColCode::q_shared();
+    const std::size_t n = Device::particleCount(record.positions.size(), record.velocities.size());
+    const FloatBuffer positionCopy(q, Memory::shared, 2 * n, "positionCopy");
+    const FloatBuffer velocityCopy(q, Memory::shared, 2 * n, "velocityCopy");
+    Device::copyAndWait(q, positionCopy.get(), record.positions.data(), positionCopy.bytes());
+    Device::copyAndWait(q, velocityCopy.get(), record.velocities.data(), velocityCopy.bytes());
+    Device::runAndWait(q, n, makeKernel(positionCopy.get(), velocityCopy.get()));
+    Device::submitCopy(q, record.positions.data(), positionCopy.get(), positionCopy.bytes());
+    Device::submitCopy(q, record.velocities.data(), velocityCopy.get(), velocityCopy.bytes());
+    q.wait();
 }
 
 } // namespace
@@ -286,38 +305,38 @@ void ParticleField::ColCode::collideAndMoveByReference(const PointList& walls)
 {
     sycl::queue& q = q_shared();
     const std::size_t n = Device::particleCount(positions.size(), velocities.size());
-    const PointList startPositions = positions;
-    const PointList startVelocities = velocities;
+    const std::size_t roomEdges = roomEdgesOf(walls);
+    const float orientation = Geometry::orientationOf(walls);
+    const std::vector<Kernels::Wall> wallList = wallsOf(walls);
+    Device::DeviceArray<Kernels::Wall> wallArray;
+    wallArray.reserve(q, wallList.size(), "walls");
+    if (!wallList.empty())
+        Device::copyAndWait(q, wallArray.get(), wallList.data(), wallList.size() * sizeof(Kernels::Wall));
+    const FloatBuffer startPositions(q, Memory::shared, 2 * n, "startPositions");
+    const FloatBuffer startVelocities(q, Memory::shared, 2 * n, "startVelocities");
+    Device::copyAndWait(q, startPositions.get(), positions.data(), startPositions.bytes());
+    Device::copyAndWait(q, startVelocities.get(), velocities.data(), startVelocities.bytes());
 
     // The collision pass, then rounds for the particles that bounced in the
     // round before, until a round finds no crossing; the last round only finds
     // the particles still crossing, which keepInRoom turns back.
     std::unique_ptr<CollisionRound> last = runRound(*this, walls, nullptr, true);
+    runOnRecord(*this, [&](float* positionCopy, float* velocityCopy) {
+        return Kernels::keepStepIntoRoom{wallArray.get(),        roomEdges,          orientation,
+                                         interval,               last->crossings(),  last->crossedWallVectors(),
+                                         startPositions.get(),   startVelocities.get(), positionCopy,
+                                         velocityCopy};
+    });
     for (int round = 1; round <= Kernels::maxBounces && last->anyCrossing(); ++round)
         last = runRound(*this, walls, last.get(), round < Kernels::maxBounces);
     moveParticles();
 
     memory.fitParticles(q, n);
-    const std::vector<Kernels::Wall> wallList = wallsOf(walls);
-    Device::DeviceArray<Kernels::Wall> wallArray;
-    wallArray.reserve(q, wallList.size(), "walls");
-    const FloatBuffer startPositionCopy(q, Memory::shared, 2 * n, "startPositionCopy");
-    const FloatBuffer startVelocityCopy(q, Memory::shared, 2 * n, "startVelocityCopy");
-    const FloatBuffer positionCopy(q, Memory::shared, 2 * n, "positionCopy");
-    const FloatBuffer velocityCopy(q, Memory::shared, 2 * n, "velocityCopy");
-    if (!wallList.empty())
-        Device::copyAndWait(q, wallArray.get(), wallList.data(), wallList.size() * sizeof(Kernels::Wall));
-    Device::copyAndWait(q, startPositionCopy.get(), startPositions.data(), startPositionCopy.bytes());
-    Device::copyAndWait(q, startVelocityCopy.get(), startVelocities.data(), startVelocityCopy.bytes());
-    Device::copyAndWait(q, positionCopy.get(), positions.data(), positionCopy.bytes());
-    Device::copyAndWait(q, velocityCopy.get(), velocities.data(), velocityCopy.bytes());
-    Device::runAndWait(q, n,
-                       Kernels::keepInRoom{wallArray.get(), roomEdgesOf(walls), startPositionCopy.get(),
-                                           startVelocityCopy.get(), last->crossings(), positionCopy.get(),
-                                           velocityCopy.get(), memory.rescues.get()});
-    Device::submitCopy(q, positions.data(), positionCopy.get(), positionCopy.bytes());
-    Device::submitCopy(q, velocities.data(), velocityCopy.get(), velocityCopy.bytes());
-    q.wait();
+    runOnRecord(*this, [&](float* positionCopy, float* velocityCopy) {
+        return Kernels::keepInRoom{wallArray.get(),      roomEdges,          startPositions.get(),
+                                   startVelocities.get(), last->crossings(), positionCopy,
+                                   velocityCopy,          memory.rescues.get()};
+    });
 }
 
 void ParticleField::ColCode::collideAndMove(const PointList& walls)

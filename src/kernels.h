@@ -71,6 +71,14 @@ inline float advanced(float position, float velocity, float timeStep)
     return position + velocity * timeStep;
 }
 
+// The step of this update: the predicted position minus the current one, so
+// that it carries the rounding of the prediction.
+inline Point2f stepOf(Point2f position, Point2f velocity, float timeStep)
+{
+    return {advanced(position.x, velocity.x, timeStep) - position.x,
+            advanced(position.y, velocity.y, timeStep) - position.y};
+}
+
 // cross(wall, step): zero when they are parallel.
 inline float crossDenominator(Point2f wallVector, Point2f step)
 {
@@ -295,6 +303,17 @@ inline bool nearAWall(const Wall* walls, std::size_t wallCount, Point2f p)
     return false;
 }
 
+// The collision pass counts a particle lying on a wall (u = 0) as crossing it
+// whichever way it moves, and bounces it: one inside a closed room that is
+// moving into the room would be sent out through the wall. Its step is not
+// bounced but tested again like a step after a bounce off that wall.
+inline bool bouncesIntoRoom(const Wall* walls, std::size_t roomEdges, float orientation, Point2f start,
+                            Point2f step, Point2f wallVector)
+{
+    return orientation != 0.0f && !leavesRoom(crossDenominator(wallVector, step), orientation) &&
+           insideWalls(walls, roomEdges, start);
+}
+
 // A particle that stays where it was at the start of the update and turns back.
 inline void turnBack(Point2f start, Point2f startVelocity, Point2f& position, Point2f& velocity)
 {
@@ -308,6 +327,37 @@ inline bool leftTheRoom(const Wall* walls, std::size_t roomEdges, Point2f start,
 {
     return !insideWalls(walls, roomEdges, end) && insideWalls(walls, roomEdges, start);
 }
+
+// Range n, after the collision pass: undoes the bounce of each particle that
+// bouncesIntoRoom says was moving into the room from a wall it lay on.
+struct keepStepIntoRoom {
+    const Wall* walls;
+    std::size_t roomEdges;
+    float orientation;
+    float timeStep;
+    const float* nearestStep;
+    const float* nearestWallVector;
+    const float* startPositions;
+    const float* startVelocities;
+    float* positionCopy;
+    float* velocityCopy;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t i = id[0];
+        if (!(nearestStep[i] < noCrossing))
+            return;
+        const Point2f start{startPositions[2 * i], startPositions[2 * i + 1]};
+        const Point2f velocity{startVelocities[2 * i], startVelocities[2 * i + 1]};
+        if (!bouncesIntoRoom(walls, roomEdges, orientation, start, stepOf(start, velocity, timeStep),
+                             {nearestWallVector[2 * i], nearestWallVector[2 * i + 1]}))
+            return;
+        positionCopy[2 * i] = start.x;
+        positionCopy[2 * i + 1] = start.y;
+        velocityCopy[2 * i] = velocity.x;
+        velocityCopy[2 * i + 1] = velocity.y;
+    }
+};
 
 // Range n, after the movement pass: a particle still crossing a wall after its
 // last bounce (stuckStep holds a crossing), or one that left the room, stays
@@ -418,20 +468,22 @@ struct updateParticles {
         Point2f velocity = startVelocity;
         const Wall* bouncedOff = nullptr;
         bool stuck = false;
-        for (int bounces = 0;; ++bounces) {
-            const Point2f predicted{advanced(position.x, velocity.x, timeStep),
-                                    advanced(position.y, velocity.y, timeStep)};
-            const Point2f step{predicted.x - position.x, predicted.y - position.y};
+        // Round 0 is the collision pass; each later round tests the step after a bounce.
+        for (int round = 0;; ++round) {
+            const Point2f step = stepOf(position, velocity, timeStep);
             const Hit hit = nearestCrossing(walls, wallCount, position, step, bouncedOff, orientation);
             if (hit.wall == nullptr)
                 break;
-            if (bounces == maxBounces) {
+            if (round == maxBounces) {
                 stuck = true;
                 break;
             }
-            const Bounce bounce = bounceOff(hit.wall->start, hit.wall->vector, hit.wall->length, hit.wallParam, velocity);
-            position = bounce.position;
-            velocity = bounce.velocity;
+            if (round > 0 || !bouncesIntoRoom(walls, roomEdges, orientation, start, step, hit.wall->vector)) {
+                const Bounce bounce =
+                    bounceOff(hit.wall->start, hit.wall->vector, hit.wall->length, hit.wallParam, velocity);
+                position = bounce.position;
+                velocity = bounce.velocity;
+            }
             bouncedOff = hit.wall;
         }
         position = {advanced(position.x, velocity.x, timeStep), advanced(position.y, velocity.y, timeStep)};

@@ -1,15 +1,22 @@
 // talvineCL: start-up, the frame loop with its keys, and an orderly shutdown.
+#include "command_line.h"
+#include "recorder.h"
 #include "render.h"
 #include "talvineCL.h"
 
 #include <raylib-cpp.hpp>
 #include <raylib.h>
+#include <rlgl.h>
 
+#include <cstdint>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 const std::string roomName = "rooms/load.room";
 const std::string partName = "particles/load.prtc";
@@ -28,18 +35,9 @@ struct LoopState {
     bool rotating = false;
     bool paused = false;
     float rotationStep = initialRotationStep;
+    // Known once the first update with a field has made the device queue.
+    std::optional<std::string> deviceName;
 };
-
-// "--rotate" or "-r", exactly, anywhere on the command line.
-bool wantsRotation(std::span<char*> args)
-{
-    for (const std::string_view arg : args) {
-        if (arg == "--rotate" || arg == "-r") {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Each key acts once per press, at once, in this order.
 void handleKeys(LoopState& state, Talvine::Room& room)
@@ -67,42 +65,122 @@ void handleKeys(LoopState& state, Talvine::Room& room)
     }
 }
 
+// The device queue is made by the first update that moves a field; its device
+// is named in raylib's log once, right then. Asking earlier would make the
+// queue in runs that never need one.
+void noteDevice(LoopState& state, bool queueMade)
+{
+    if (state.deviceName || !queueMade) {
+        return;
+    }
+    state.deviceName = Talvine::deviceName();
+    TraceLog(LOG_INFO, "SYCL: Particles run on device: %s", state.deviceName->c_str());
+}
+
 // One simulated frame: fields move against the walls as they stand, then the walls turn.
-void stepSimulation(const LoopState& state, Talvine::Room& room)
+void stepSimulation(LoopState& state, Talvine::Room& room)
 {
     if (state.paused) {
         return;
     }
+    const bool anyField = room.getFieldCount() > 0;
     room.updateFields();
+    noteDevice(state, anyField);
     if (state.rotating) {
         room.rotateRoom(state.rotationStep);
     }
 }
 
+// The picture on the window now, owned until it goes out of scope.
+class ShownPicture {
+public:
+    ShownPicture() : image(LoadImageFromScreen()) {}
+    ~ShownPicture() { UnloadImage(image); }
+    ShownPicture(const ShownPicture&) = delete;
+    ShownPicture& operator=(const ShownPicture&) = delete;
+
+    int width() const { return image.width; }
+    int height() const { return image.height; }
+    std::span<const std::uint8_t> rgba() const
+    {
+        return {static_cast<const std::uint8_t*>(image.data),
+                static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4};
+    }
+
+private:
+    Image image;
+};
+
+// Hands the frame just drawn to the recording, which starts with the first
+// frame, at the size the window really has.
+void recordFrame(std::optional<Talvine::Recorder>& recorder, const std::string& path)
+{
+    rlDrawRenderBatchActive();
+    const ShownPicture shown;
+    if (shown.rgba().data() == nullptr) {
+        throw std::runtime_error("recording stopped: the window's picture could not be read");
+    }
+    if (!recorder) {
+        recorder.emplace(path, shown.width(), shown.height(), targetFps);
+    }
+    recorder->addFrame(shown.rgba());
+}
+
+bool runIsOver(const Talvine::Options& options, std::int64_t framesShown)
+{
+    return WindowShouldClose() || (options.frames && framesShown >= *options.frames);
+}
+
 // Resources are owned by locals declared in acquisition order, so they are
 // released in reverse order however the run ends.
-int run(std::span<char*> args)
+int run(const Talvine::Options& options)
 {
-    const bool rotating = wantsRotation(args);
+    if (options.device) {
+        Talvine::chooseDevice(*options.device);
+    }
 
     Talvine::Room room(windowWidth, windowHeight, targetFps);
     std::cout << "ok-1" << std::endl;
-    room.loadRoom(roomName);
-    room.loadParticles(partName);
+    room.loadRoom(options.roomPath);
+    room.loadParticles(options.particlesPath);
     room.addFields();
+    if (!room.getSources().empty() && room.getFieldCount() == 0) {
+        return 1; // not one source could be made into a field, and addFields said why
+    }
     Talvine::PointList wallPoints = room.getCorners();
 
-    raylib::Window window(windowWidth, windowHeight, "talvineCL", 0, LOG_ALL);
+    // The simulation stays in scene pixels whatever the window's size.
+    const Talvine::WindowSize scene{windowWidth, windowHeight};
+    const Talvine::WindowSize shown = options.window.value_or(scene);
+    std::optional<Talvine::Letterbox> letterbox;
+    if (shown != scene) {
+        letterbox.emplace(shown, scene);
+    }
+
+    raylib::Window window(shown.width, shown.height, "talvineCL", 0, LOG_ALL);
     SetTargetFPS(targetFps);
-    Talvine::RenderResources render;
+    Talvine::RenderResources render(letterbox);
+
+    std::optional<Talvine::Recorder> recorder;
+    const auto drawOnTop = [&] {
+        if (options.recordPath) {
+            recordFrame(recorder, *options.recordPath);
+        }
+    };
 
     LoopState state;
-    state.rotating = rotating;
-    while (!WindowShouldClose()) {
+    state.rotating = options.rotating;
+    std::int64_t framesShown = 0;
+    while (!runIsOver(options, framesShown)) {
         handleKeys(state, room);
         stepSimulation(state, room);
         wallPoints = room.getCorners();
-        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps);
+        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, drawOnTop);
+        ++framesShown;
+    }
+    if (recorder) {
+        recorder->finish();
+        std::cout << "recorded " << recorder->framesWritten() << " frames to " << recorder->path() << std::endl;
     }
     return 0;
 }
@@ -111,8 +189,28 @@ int run(std::span<char*> args)
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string_view> args(argv, argv + argc);
+    Talvine::Options options;
     try {
-        return run(std::span<char*>(argv, static_cast<std::size_t>(argc)));
+        options = Talvine::parseCommandLine(args, roomName, partName);
+    } catch (const Talvine::CommandLineError& error) {
+        std::cerr << "talvineCL: " << error.what() << std::endl;
+        return 1;
+    }
+    if (options.showHelp) {
+        std::cout << Talvine::helpText();
+        return 0;
+    }
+    if (options.showVersion) {
+        std::cout << "talvineCL " << TALVINE_VERSION << std::endl;
+        return 0;
+    }
+    for (const std::string& warning : options.warnings) {
+        std::cerr << "talvineCL: warning: " << warning << std::endl;
+    }
+
+    try {
+        return run(options);
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "error: " << error.what() << std::endl;

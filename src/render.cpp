@@ -50,10 +50,13 @@ void drawParticles(const Room& room)
     }
 }
 
-void finishFrame(bool showFps)
+void finishFrame(bool showFps, const std::function<void()>& onTop)
 {
     if (showFps) {
         DrawFPS(fpsX, fpsY);
+    }
+    if (onTop) {
+        onTop();
     }
     EndDrawing();
 }
@@ -68,8 +71,9 @@ void drawScene(const Room& room, const PointList& wallPoints, bool withWalls)
     drawParticles(room);
 }
 
-RenderResources::RenderResources()
-    : sceneTarget(frameWidth, frameHeight),
+RenderResources::RenderResources(std::optional<Letterbox> fit)
+    : letterbox(fit),
+      sceneTarget(frameWidth, frameHeight),
       blurTarget(frameWidth, frameHeight),
       blurShader("", "shaders/blur2.fs"),
       rotateShader("", "shaders/rotate.fs"),
@@ -78,16 +82,22 @@ RenderResources::RenderResources()
 {
     const Vector2 resolution{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
+    if (letterbox) {
+        pictureTarget.emplace(frameWidth, frameHeight);
+        // Scaling down averages neighbouring pixels, so one-pixel lines stay visible.
+        SetTextureFilter(pictureTarget->texture, TEXTURE_FILTER_BILINEAR);
+    }
 }
 
-void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps)
+void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
+                                const std::function<void()>& onTop)
 {
     if (blurOn) {
         drawBlurred(room, wallPoints, showWalls);
     } else {
         drawDirect(room, wallPoints);
     }
-    finishFrame(showFps);
+    finishFrame(showFps, onTop);
 }
 
 // Scene into sceneTarget, a horizontal pass into blurTarget, a vertical pass onto the window.
@@ -107,19 +117,42 @@ void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints,
     EndTextureMode();
 
     setDirection(0.0f, 1.0f);
-    BeginDrawing();
+    beginPicture();
     ClearBackground(BLACK);
     BeginShaderMode(blurShader);
     DrawTextureRec(blurTarget.texture, flippedFrame, frameOrigin, WHITE);
     EndShaderMode();
+    endPicture();
 }
 
 // The direct frame always shows the walls: hiding them is a choice of the blurred picture.
 void RenderResources::drawDirect(const Room& room, const PointList& wallPoints)
 {
-    BeginDrawing();
+    beginPicture();
     ClearBackground(BLACK);
     drawScene(room, wallPoints, true);
+    endPicture();
+}
+
+// The picture goes straight onto the window, or into pictureTarget when it is letterboxed.
+void RenderResources::beginPicture()
+{
+    BeginDrawing();
+    if (pictureTarget) {
+        BeginTextureMode(*pictureTarget);
+    }
+}
+
+void RenderResources::endPicture()
+{
+    if (!pictureTarget) {
+        return;
+    }
+    EndTextureMode();
+    ClearBackground(BLACK);
+    const Rectangle box{static_cast<float>(letterbox->left()), static_cast<float>(letterbox->top()),
+                        static_cast<float>(letterbox->width()), static_cast<float>(letterbox->height())};
+    DrawTexturePro(pictureTarget->texture, flippedFrame, box, frameOrigin, 0.0f, WHITE);
 }
 
 void RenderResources::setDirection(float x, float y)

@@ -2,9 +2,13 @@
 // drawing of one frame, straight to the window or through the two blur passes.
 #pragma once
 
+#include "letterbox.h"
 #include "talvineCL.h"
 
 #include <raylib-cpp.hpp>
+
+#include <functional>
+#include <optional>
 
 namespace Talvine {
 
@@ -15,20 +19,29 @@ void drawScene(const Room& room, const PointList& wallPoints, bool withWalls);
 // The two full-window render textures and the two shaders. Constructing it
 // loads them, in this order, once the window is open; destroying it releases
 // them in the reverse order, before the window closes.
+//
+// A window of another size than the scene shows the scene in a letterbox: the
+// frame is then drawn into a scene-sized texture of its own, shown scaled.
 class RenderResources {
 public:
-    RenderResources();
+    explicit RenderResources(std::optional<Letterbox> letterbox = std::nullopt);
 
     // Draws one whole frame, from the blur passes to EndDrawing, which paces it.
-    void drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps);
+    // onTop runs last before EndDrawing, over the finished picture and counter.
+    void drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
+                   const std::function<void()>& onTop = {});
 
 private:
     void drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls);
     void drawDirect(const Room& room, const PointList& wallPoints);
     void setDirection(float x, float y);
+    void beginPicture();
+    void endPicture();
 
+    std::optional<Letterbox> letterbox;
     raylib::RenderTexture sceneTarget;
     raylib::RenderTexture blurTarget;
+    std::optional<raylib::RenderTexture> pictureTarget;
     raylib::Shader blurShader;
     raylib::Shader rotateShader; // loaded and released with the rest, never bound
     int resolutionLoc;

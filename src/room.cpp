@@ -4,14 +4,26 @@
 #include "talvineCL.h"
 
 #include "geometry.h"
+#include "input_file.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
+#include <new>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace Talvine {
 
@@ -20,9 +32,23 @@ float Room::screenHeight = 1080.0f;
 float Room::interval = 1.0f / 60.0f;
 float Room::velocity = 90.0f;
 
+namespace {
+
+// Where a source was read, so that a source that cannot be made is named in the message.
+struct SourceOrigin {
+    std::string path;
+    long long record;
+    int line;
+
+    std::string where() const { return "record " + std::to_string(record) + " (line " + std::to_string(line) + ")"; }
+};
+
+} // namespace
+
 struct Room::ImplRoom {
     PointList corners;
     Point2f center{0.0f, 0.0f};
+    std::vector<SourceOrigin> origins; // one per source, in the same order
 };
 
 namespace {
@@ -64,6 +90,173 @@ float sourceAngleToRadians(float degrees)
 float rotationToRadians(float degrees)
 {
     return static_cast<float>(static_cast<double>(degrees * 0.011111111f) * std::acos(0.0));
+}
+
+// One coordinate read and turned into pixels. A value that overflows there
+// stops reading like a token that is no number.
+std::optional<float> readCoordinate(InputFile::TokenReader& reader, std::string_view expected,
+                                    const std::function<float(float)>& toPixels)
+{
+    const std::optional<float> value = reader.number(expected);
+    if (!value)
+        return std::nullopt;
+    const float pixels = toPixels(*value);
+    if (!std::isfinite(pixels)) {
+        reader.rejectLast("a number that stays finite in pixels");
+        return std::nullopt;
+    }
+    return pixels;
+}
+
+// Corner pairs of a room file; reading stops, and says why, at the first token that is not a number.
+PointList readCorners(std::istream& file, const std::string& path)
+{
+    InputFile::TokenReader reader(file, path);
+    const bool fractionOfScreen = reader.modeByte() == 'r';
+    const auto scaledBy = [fractionOfScreen](float screenSize) {
+        return [=](float value) { return fractionOfScreen ? value * screenSize : value; };
+    };
+    PointList corners;
+    while (!reader.atEnd()) {
+        const std::optional<float> x = readCoordinate(reader, "a number", scaledBy(Room::screenWidth));
+        const std::optional<float> y = x ? readCoordinate(reader, "a number", scaledBy(Room::screenHeight)) : std::nullopt;
+        if (!y)
+            break;
+        corners.push_back({*x, *y});
+    }
+    reader.reportStop(InputFile::counted(static_cast<long long>(corners.size()), "corner"));
+    return corners;
+}
+
+// The mean of the first `count` corners, summed in float. Corners so large
+// that the float sum overflows take the mean in double instead, which cannot.
+Point2f meanOf(const PointList& corners, std::size_t count)
+{
+    Point2f sum{0.0f, 0.0f};
+    for (std::size_t i = 0; i < count; ++i) {
+        sum.x += corners[i].x;
+        sum.y += corners[i].y;
+    }
+    const float reciprocal = 1.0f / static_cast<float>(count);
+    const Point2f mean{sum.x * reciprocal, sum.y * reciprocal};
+    if (std::isfinite(mean.x) && std::isfinite(mean.y))
+        return mean;
+    double wideX = 0.0;
+    double wideY = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        wideX += corners[i].x;
+        wideY += corners[i].y;
+    }
+    return {static_cast<float>(wideX / static_cast<double>(count)), static_cast<float>(wideY / static_cast<double>(count))};
+}
+
+// The number of corners before the copies of the first that close the polygon
+// in the file itself, so that a file that closes its polygon has the same
+// center as one that leaves that to the reader.
+std::size_t withoutClosingCopies(const PointList& corners)
+{
+    std::size_t count = corners.size();
+    while (count > 1 && corners[count - 1].x == corners.front().x && corners[count - 1].y == corners.front().y)
+        --count;
+    return count;
+}
+
+// Why the polygon cannot keep particles in, if it cannot: fewer than three
+// distinct corners, or all of them on one line.
+std::optional<std::string> containmentFlaw(const PointList& corners)
+{
+    const auto same = [](Point2f a, Point2f b) { return a.x == b.x && a.y == b.y; };
+    PointList distinct;
+    for (const Point2f corner : corners) {
+        if (std::none_of(distinct.begin(), distinct.end(), [&](Point2f seen) { return same(seen, corner); }))
+            distinct.push_back(corner);
+        if (distinct.size() == 3)
+            break;
+    }
+    if (distinct.size() < 3)
+        return distinct.empty() ? "no corners" : InputFile::counted(static_cast<long long>(distinct.size()), "distinct corner");
+
+    // On one line when no corner is off the line from the first corner to the one farthest from it,
+    // by more than float rounding of the coordinates could explain.
+    const Point2f origin = corners.front();
+    const auto offset = [&](Point2f corner) {
+        return std::pair{static_cast<double>(corner.x) - origin.x, static_cast<double>(corner.y) - origin.y};
+    };
+    double farthest = 0.0;
+    std::pair<double, double> axis{0.0, 0.0};
+    for (const Point2f corner : corners) {
+        const auto [dx, dy] = offset(corner);
+        if (const double length = std::hypot(dx, dy); length > farthest) {
+            farthest = length;
+            axis = {dx, dy};
+        }
+    }
+    double widest = 0.0;
+    for (const Point2f corner : corners) {
+        const auto [dx, dy] = offset(corner);
+        widest = std::max(widest, std::fabs(dx * axis.second - dy * axis.first) / farthest);
+    }
+    if (!(widest > 1e-5 * farthest))
+        return "the corners lie on one line and enclose no area";
+    return std::nullopt;
+}
+
+// One record of a particles file: count, x, y, start angle, end angle, colour name.
+// x and y are turned into pixels as they are read.
+std::optional<Room::fieldInfo> readSource(InputFile::TokenReader& reader, const std::function<float(float)>& xToPixels,
+                                          const std::function<float(float)>& yToPixels)
+{
+    const std::optional<long long> count = reader.wholeNumber("a whole number for the count");
+    if (!count)
+        return std::nullopt;
+    if (*count >= particleLimit) {
+        reader.rejectLast("a count of at most " + std::to_string(particleLimit - 1));
+        return std::nullopt;
+    }
+    // A negative count is a field without particles, but it must still be a 32-bit number.
+    if (*count < std::numeric_limits<std::int32_t>::min()) {
+        reader.rejectLast("a count of at least " + std::to_string(std::numeric_limits<std::int32_t>::min()));
+        return std::nullopt;
+    }
+    Room::fieldInfo source;
+    source.count = static_cast<std::int32_t>(*count);
+    const std::optional<float> x = readCoordinate(reader, "a number for x", xToPixels);
+    const std::optional<float> y = x ? readCoordinate(reader, "a number for y", yToPixels) : std::nullopt;
+    const std::optional<float> angleStart = y ? reader.number("a number for the start angle") : std::nullopt;
+    const std::optional<float> angleEnd = angleStart ? reader.number("a number for the end angle") : std::nullopt;
+    if (!angleEnd)
+        return std::nullopt;
+    source.x = *x;
+    source.y = *y;
+    source.angleStart = *angleStart;
+    source.angleEnd = *angleEnd;
+    std::optional<std::string> color = reader.word("a colour name");
+    if (!color)
+        return std::nullopt;
+    source.color = std::move(*color);
+    return source;
+}
+
+// Memory a field's particles take: a position and a velocity each.
+std::uint64_t bytesOfParticles(std::int32_t count)
+{
+    return count > 0 ? static_cast<std::uint64_t>(count) * 2 * sizeof(Point2f) : 0;
+}
+
+// The memory this process can have: the machine's, or less under a resource limit.
+std::uint64_t usableMemory()
+{
+    std::uint64_t usable = std::numeric_limits<std::uint64_t>::max();
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        usable = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        ::rlimit limit{};
+        if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            usable = std::min<std::uint64_t>(usable, limit.rlim_cur);
+    }
+    return usable;
 }
 
 void setEveryInterval(std::vector<ParticleField>& fields, float dt)
@@ -147,104 +340,115 @@ PointList Room::getCorners() const { return liveImpl(impl).corners; }
 void Room::loadRoom(std::string path)
 {
     ImplRoom& room = liveImpl(impl);
-    std::ifstream file(path);
-    bool fractionOfScreen = false;
-    if (file.is_open())
-        fractionOfScreen = file.get() == 'r';
-    else
-        std::cout << "error" << std::endl;
-
-    minX = screenWidth;
-    minY = screenHeight;
-
-    Point2f sum{0.0f, 0.0f};
-    int pairsRead = 0;
-    if (file.is_open()) {
-        float x = 0.0f;
-        float y = 0.0f;
-        while (file >> x >> y) {
-            if (fractionOfScreen) {
-                x *= screenWidth;
-                y *= screenHeight;
-            }
-            addCorner(x, y);
-            if (x > maxX)
-                maxX = x;
-            if (x < minX)
-                minX = x;
-            if (y > maxY)
-                maxY = y;
-            if (y < minY)
-                minY = y;
-            sum.x += x;
-            sum.y += y;
-            ++pairsRead;
-        }
+    std::optional<std::ifstream> file = InputFile::open(path);
+    PointList read;
+    if (file) {
+        read = readCorners(*file, path);
     } else {
-        std::cout << "error: rooms/load.room not found" << std::endl;
+        std::cout << "error" << std::endl;
+        std::cout << "error: " << path << " not found" << std::endl;
     }
 
-    checkCorners();
-    file.close();
+    // The box spans the room's corners: this file's, and those the room already had.
+    if (room.corners.empty() && read.empty()) {
+        minX = screenWidth;
+        minY = screenHeight;
+    } else if (room.corners.empty()) {
+        minX = maxX = read.front().x;
+        minY = maxY = read.front().y;
+    }
+    for (const Point2f corner : read) {
+        if (corner.x > maxX)
+            maxX = corner.x;
+        if (corner.x < minX)
+            minX = corner.x;
+        if (corner.y > maxY)
+            maxY = corner.y;
+        if (corner.y < minY)
+            minY = corner.y;
+    }
 
     // The mean of no corners is undefined: a load that read none keeps the
     // center it had ((0, 0) on a fresh room) rather than taking 0 * inf = NaN.
-    if (pairsRead > 0) {
-        const float reciprocal = 1.0f / static_cast<float>(pairsRead);
-        room.center = {sum.x * reciprocal, sum.y * reciprocal};
-    }
+    if (const std::size_t distinct = withoutClosingCopies(read); distinct > 0)
+        room.center = meanOf(read, distinct);
+
+    room.corners.insert(room.corners.end(), read.begin(), read.end());
+    checkCorners();
+    if (const std::optional<std::string> flaw = containmentFlaw(room.corners))
+        InputFile::warn(path, *flaw + ": particles will not be contained");
 }
 
 void Room::loadParticles(std::string path)
 {
-    const ImplRoom& room = liveImpl(impl);
-    std::ifstream file(path);
-    const int mode = file.get();
-    if (!file.is_open()) {
-        std::cout << "error: particles/load.prtc not found" << std::endl;
+    ImplRoom& room = liveImpl(impl);
+    std::optional<std::ifstream> file = InputFile::open(path);
+    if (!file) {
+        std::cout << "error: " << path << " not found" << std::endl;
         return;
     }
 
-    for (long long record = 1;; ++record) {
-        // The count is read wider than its field, so a count that asks for
-        // billions of particles is reported instead of failing as a bad number
-        // (one beyond even 64 bits still fails as one).
-        long long count = 0;
-        float x = 0.0f;
-        float y = 0.0f;
-        fieldInfo source;
-        if (!(file >> count >> x >> y >> source.angleStart >> source.angleEnd >> source.color))
-            return;
-        if (count >= particleLimit) {
-            std::cout << "error: " << path << ": record " << record << ": count " << count
-                      << " is too large (at most " << particleLimit - 1 << ")" << std::endl;
-            return;
-        }
-        // A negative count is a field without particles, but it must still be a 32-bit number.
-        if (count < std::numeric_limits<std::int32_t>::min())
-            return;
-        source.count = static_cast<std::int32_t>(count);
-
-        if (mode == 'r') {
-            source.x = room.center.x + (x * 0.5f) * (maxX - minX);
-            source.y = room.center.y + (y * 0.5f) * (maxY - minY);
-        } else if (mode == 's') {
-            source.x = x * screenWidth;
-            source.y = y * screenHeight;
-        } else {
-            source.x = x;
-            source.y = y;
-        }
+    InputFile::TokenReader reader(*file, path);
+    const int mode = reader.modeByte();
+    // Room-relative: fractions of the room's half-size about its center; screen-relative:
+    // fractions of the screen; any other mode: pixels.
+    const auto place = [mode](float center, float low, float high, float screenSize) {
+        return [=](float value) {
+            if (mode == 'r')
+                return center + (value * 0.5f) * (high - low);
+            return mode == 's' ? value * screenSize : value;
+        };
+    };
+    const std::function<float(float)> xToPixels = place(room.center.x, minX, maxX, screenWidth);
+    const std::function<float(float)> yToPixels = place(room.center.y, minY, maxY, screenHeight);
+    long long kept = 0;
+    while (!reader.atEnd()) {
+        std::optional<fieldInfo> source = readSource(reader, xToPixels, yToPixels);
+        if (!source)
+            break;
+        ++kept;
         // The file carries no fading values: sources from it keep decayPeriod 0 and never fade.
-        sources.push_back(std::move(source));
+        room.origins.push_back({path, kept, reader.line()});
+        sources.push_back(std::move(*source));
     }
+    if (!reader.reportStop(InputFile::counted(kept, "source")) && kept == 0)
+        InputFile::warn(path, "holds no particle sources");
 }
 
 void Room::addFields()
 {
-    requireLive(impl);
-    for (const fieldInfo& source : sources)
-        initField(source);
+    const ImplRoom& room = liveImpl(impl);
+    const std::uint64_t usable = usableMemory();
+    std::uint64_t held = 0;
+    for (const ParticleField& field : fields)
+        held += bytesOfParticles(field.getCount());
+
+    bool madeAny = false;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const fieldInfo& source = sources[i];
+        const SourceOrigin& origin = room.origins[i];
+        const std::uint64_t needed = bytesOfParticles(source.count);
+        const std::string need = InputFile::counted(source.count, "particle") + " need about " +
+                                 InputFile::aboutBytes(static_cast<double>(needed)) + " of memory";
+        const std::uint64_t left = usable > held ? usable - held : 0;
+        if (needed > left) {
+            InputFile::fail(origin.path, origin.where() + ": " + need + ", more than the " +
+                                             InputFile::aboutBytes(static_cast<double>(left)) +
+                                             " this machine has left for them; that source is not created");
+            continue;
+        }
+        try {
+            initField(source);
+        } catch (const std::bad_alloc&) {
+            InputFile::fail(origin.path,
+                            origin.where() + ": " + need + ", and there is not that much free; that source is not created");
+            continue;
+        }
+        held += needed;
+        madeAny = true;
+    }
+    if (!sources.empty() && !madeAny)
+        InputFile::fail(room.origins.front().path, "no particle field could be made");
 }
 
 void Room::initField(fieldInfo source)

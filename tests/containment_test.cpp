@@ -81,6 +81,22 @@ TEST_P(CornerBounce, ParticleInACornerBouncesOffBothWalls)
     EXPECT_EQ(field.getRescueCount(), 0);
 }
 
+// The collision pass bounces a particle lying on a wall whichever way it moves:
+// one moving into the room would be sent out of it.
+TEST_P(CornerBounce, ParticleOnAWallMovingInIsNotBouncedOut)
+{
+    ParticleField field = fieldOf({5, 0}, {0, 60});
+
+    const Record plain = plainUpdate(field, square);
+    field.updateField(square);
+
+    EXPECT_FALSE(insideCorners(square, plain.positions[0]));
+    EXPECT_EQ(field.getPositions()[0].x, 5.0f);
+    EXPECT_EQ(field.getPositions()[0].y, 1.0f);
+    EXPECT_EQ(field.getVelocities()[0].y, 60.0f);
+    EXPECT_EQ(field.getRescueCount(), 0);
+}
+
 // In a room far smaller than one step, a particle would bounce on and on: after
 // the last bounce allowed it stays where it was and turns back.
 TEST_P(CornerBounce, StepStillCrossingAfterTheLastBounceIsNotTaken)

@@ -1,5 +1,6 @@
 // End-to-end: the real binary on an X screen, driven with keys and watched
 // through screenshots, from start-up to its exit status.
+#include "letterbox.h"
 #include "support/program_under_test.h"
 #include "talvineCL.h"
 
@@ -311,6 +312,208 @@ TEST_F(EndToEnd, WithoutAGpuTheFirstUpdateEndsTheRunWithAnError)
     EXPECT_NE(program.standardError().find("error: No device of requested type"), std::string::npos) << program.standardError();
     EXPECT_NE(program.standardOutput().find("Window closed successfully"), std::string::npos) << "window not released in order";
 #endif
+}
+
+// Runs the program in a scratch directory of its own until it ends by itself.
+struct FinishedRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+FinishedRun runToTheEnd(const Scratch& dir, const std::vector<std::string>& args)
+{
+    ProgramUnderTest program(dir.path(), args);
+    const auto status = program.waitForExit(std::chrono::seconds(60));
+    if (!status) {
+        ADD_FAILURE() << "the program did not end by itself";
+        return {-1, program.standardOutput(), program.standardError()};
+    }
+    return {*status, program.standardOutput(), program.standardError()};
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(EndToEnd, HelpAndVersionEndAtOnceWithoutAWindow)
+{
+    struct Case {
+        std::string arg;
+        std::string shows;
+    };
+    for (const Case& c : {Case{"--help", "Usage: talvineCL"}, Case{"-h", "--particles FILE"},
+                          Case{"--version", "talvineCL " TALVINE_VERSION}}) {
+        const FinishedRun run = runToTheEnd(scratch, {"--rotate", c.arg});
+        EXPECT_EQ(run.status, 0) << c.arg;
+        EXPECT_TRUE(contains(run.out, c.shows)) << c.arg << ":\n" << run.out;
+        EXPECT_FALSE(contains(run.out, "ok-1")) << c.arg;
+        EXPECT_FALSE(contains(run.out, "Initializing raylib")) << c.arg << " opened a window";
+        EXPECT_EQ(run.err, "") << c.arg;
+    }
+}
+
+TEST_F(EndToEnd, MissingOrBadValuesEndWithStatusOneBeforeAnything)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--frames", "x"},
+                                                 std::vector<std::string>{"-r", "--room"},
+                                                 std::vector<std::string>{"--device", "tpu"}}) {
+        const FinishedRun run = runToTheEnd(scratch, args);
+        EXPECT_EQ(run.status, 1) << args.front();
+        EXPECT_EQ(run.out, "") << args.front();
+        EXPECT_TRUE(contains(run.err, "'" + (args.front() == "-r" ? args.back() : args.front()) + "'")) << run.err;
+    }
+}
+
+TEST_F(EndToEnd, AnUnknownOptionIsNamedInAWarningAndTheRunGoesOn)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    const FinishedRun run = runToTheEnd(scratch, {"--rotat", "--frames", "20"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.err, "'--rotat'")) << run.err;
+    EXPECT_TRUE(contains(run.err, "--help")) << run.err;
+    EXPECT_TRUE(contains(run.out, "Window closed successfully")) << "no window was shown";
+}
+
+TEST_F(EndToEnd, FramesEndsTheRunInOrderAndTheDeviceIsNamedOnce)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    scratch.writeFile("particles/load.prtc", "s\n100 0.5 0.5 0 360 cyan\n");
+    const FinishedRun run = runToTheEnd(scratch, {"--frames", "30"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string line = "INFO: SYCL: Particles run on device: ";
+    const std::size_t named = run.out.find(line);
+    ASSERT_NE(named, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(line, named + line.size()), std::string::npos) << "named more than once";
+    EXPECT_TRUE(contains(run.out, "Window closed successfully"));
+}
+
+#ifdef TALVINE_SYCL_STANDIN
+TEST_F(EndToEnd, DeviceOptionChoosesTheKindOfDevice)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    scratch.writeFile("particles/load.prtc", "s\n100 0.5 0.5 0 360 cyan\n");
+    // The stand-in's one device is an emulated GPU: asking for a CPU finds none.
+    const FinishedRun cpu = runToTheEnd(scratch, {"--device", "cpu", "--frames", "10"});
+    EXPECT_EQ(cpu.status, 1);
+    EXPECT_TRUE(contains(cpu.err, "error: No device of requested type")) << cpu.err;
+    const FinishedRun any = runToTheEnd(scratch, {"--device=any", "--frames", "10"});
+    EXPECT_EQ(any.status, 0) << any.err;
+    EXPECT_TRUE(contains(any.out, "Particles run on device: talvineCL stand-in")) << any.out;
+}
+#endif
+
+TEST_F(EndToEnd, RoomAndParticlesFilesOfTheCommandLineAreShown)
+{
+    // A triangle in pixels and one magenta cloud inside it, outside the working directory.
+    Scratch elsewhere;
+    elsewhere.writeFile("own/tri.room", "p\n300 900\n960 150\n1620 900\n");
+    elsewhere.writeFile("own/one.prtc", "p\n400 960 600 0 360 magenta\n");
+    scratch.writeFile("rooms/tri.room", "p\n300 900\n960 150\n1620 900\n");
+    scratch.writeFile("particles/tri.prtc", "p\n400 960 600 0 360 magenta\n");
+    const Rgb magenta{255, 0, 255};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--room", (elsewhere.path() / "own/tri.room").string(), "--particles",
+                                   (elsewhere.path() / "own/one.prtc").string()},
+          std::vector<std::string>{"--scene", "tri"}}) {
+        ProgramUnderTest program(scratch.path(), args);
+        ASSERT_TRUE(program.waitForWindow()) << program.standardError();
+        program.press("b");
+        letFramesPass(700ms);
+        const Screenshot direct = shot();
+        for (const auto& [x, y] : {std::pair{630, 525}, std::pair{1290, 525}, std::pair{960, 900}}) {
+            EXPECT_TRUE(isWhitish(direct.brightestNear(x, y, 2))) << "no wall near " << x << "," << y << " for " << args[1];
+        }
+        int marks = 0;
+        for (int y = 300; y < 900; ++y) {
+            for (int x = 660; x < 1260; ++x) {
+                marks += direct.at(x, y) == magenta ? 1 : 0;
+            }
+        }
+        EXPECT_GT(marks, 50) << "no magenta cloud for " << args[1];
+        expectOrderlyExit(program);
+        EXPECT_FALSE(contains(program.standardOutput(), "not found")) << program.standardOutput();
+    }
+}
+
+TEST_F(EndToEnd, RecordLeavesAPlayableClipOfEveryFrameShown)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    scratch.writeFile("particles/load.prtc", "s\n300 0.5 0.5 0 360 cyan\n");
+    const FinishedRun run = runToTheEnd(scratch, {"--frames", "30", "--record", "clip.mp4"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(contains(run.out, "recorded 30 frames to clip.mp4")) << run.out;
+    const std::string clip = (scratch.path() / "clip.mp4").string();
+    EXPECT_EQ(commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                            "stream=nb_read_frames,width,height -of csv=p=0 '" + clip + "'"),
+              "1920,1080,30");
+}
+
+TEST_F(EndToEnd, RecordWithoutFfmpegIsAClearErrorAfterAnOrderlyClose)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (scratch.path() / "nothing-here").c_str(), 1);
+    ProgramUnderTest program(scratch.path(), {"--frames", "30", "--record", "clip.webp"});
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(program.waitForExit(), 1);
+    EXPECT_TRUE(contains(program.standardError(), "install ffmpeg")) << program.standardError();
+    EXPECT_TRUE(contains(program.standardOutput(), "Window closed successfully"));
+}
+
+TEST_F(EndToEnd, WindowOptionShowsTheWholeSceneScaledInBothFrames)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    for (const Talvine::WindowSize size : {Talvine::WindowSize{960, 540}, Talvine::WindowSize{800, 600}}) {
+        const std::string asText = std::to_string(size.width) + "x" + std::to_string(size.height);
+        ProgramUnderTest program(scratch.path(), {"--window", asText});
+        const auto window = program.waitForWindow();
+        ASSERT_TRUE(window) << program.standardError();
+        letFramesPass();
+        const std::string geometry = commandOutput("xdotool getwindowgeometry --shell " + *window);
+        ASSERT_TRUE(contains(geometry, "WIDTH=" + std::to_string(size.width))) << geometry;
+        ASSERT_TRUE(contains(geometry, "HEIGHT=" + std::to_string(size.height))) << geometry;
+        const auto field = [&](const std::string& name) {
+            const std::size_t at = geometry.find(name + "=");
+            return std::stoi(geometry.substr(at + name.size() + 1));
+        };
+        const int windowX = field("X");
+        const int windowY = field("Y");
+        const Talvine::Letterbox box(size, Talvine::WindowSize{1920, 1080});
+        const auto onScreen = [&](int sceneX, int sceneY) {
+            return std::pair{windowX + box.left() + sceneX * box.width() / 1920,
+                             windowY + box.top() + sceneY * box.height() / 1080};
+        };
+
+        for (const bool blurred : {true, false}) {
+            if (!blurred) {
+                program.press("b");
+                letFramesPass(700ms);
+            }
+            const Screenshot picture = shot();
+            for (const WallProbe& p : probesOfDefaultRoom()) {
+                const auto [x, y] = onScreen(p.x, p.y);
+                EXPECT_GT(brightness(picture.brightestNear(x, y, 2)), 200)
+                    << asText << (blurred ? " blurred" : " direct") << ": no wall at " << x << "," << y;
+                const auto [unscaledX, unscaledY] = std::pair{windowX + p.x, windowY + p.y};
+                if (unscaledX >= windowX + size.width || unscaledY >= windowY + size.height) {
+                    continue;
+                }
+                if (std::abs(unscaledX - x) > 20 || std::abs(unscaledY - y) > 20) {
+                    EXPECT_LT(brightness(picture.brightestNear(unscaledX, unscaledY, 1)), 60)
+                        << asText << ": a wall drawn unscaled at " << unscaledX << "," << unscaledY;
+                }
+            }
+            // The bars above and below the scene stay black.
+            for (int y = windowY; y < windowY + box.top(); ++y) {
+                for (int x = windowX; x < windowX + size.width; x += 7) {
+                    ASSERT_EQ(picture.at(x, y), black) << asText << " bar at " << x << "," << y;
+                }
+            }
+        }
+        expectOrderlyExit(program);
+    }
 }
 
 } // namespace

@@ -5,9 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -42,12 +51,27 @@ void expectSources(const std::vector<Room::fieldInfo>& actual, const std::vector
     }
 }
 
-// Reads the particles file into the room and returns what it wrote on standard output.
-std::string loadParticles(Room& room, const TempFile& file)
+struct Output {
+    std::string standardOutput;
+    std::string standardError;
+};
+
+// Reads the particles file into the room and returns what it wrote.
+Output loadParticles(Room& room, const std::string& path)
 {
     testing::internal::CaptureStdout();
-    room.loadParticles(file.name());
-    return testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStderr();
+    room.loadParticles(path);
+    std::string error = testing::internal::GetCapturedStderr();
+    return {testing::internal::GetCapturedStdout(), std::move(error)};
+}
+
+// Reads a file that is fine as it is: nothing is written anywhere.
+void loadQuietly(Room& room, const TempFile& file)
+{
+    const Output output = loadParticles(room, file.name());
+    EXPECT_EQ(output.standardOutput, "");
+    EXPECT_EQ(output.standardError, "");
 }
 
 std::array<std::int32_t, 4> colorOf(const ParticleField& field)
@@ -62,7 +86,7 @@ TEST_F(ParticlesFile, ScreenModeScalesBySettingsAndSourcesDoNotFade)
 {
     const TempFile file("s\n200 0.5 0.5 0 360 cyan\n");
     Room room;
-    EXPECT_EQ(loadParticles(room, file), "");
+    loadQuietly(room, file);
     expectSources(room.getSources(), {{200, 960, 540, 0, 360, 0, 0, "cyan"}});
 }
 
@@ -72,7 +96,7 @@ TEST_F(ParticlesFile, RoomModePlacesSourcesAroundTheCenter)
     const TempFile file("r\n1 0.5 -0.5 10 20 red\n1 -1 1 0 0 blue\n");
     Room room;
     room.loadRoom(walls.name());
-    EXPECT_EQ(loadParticles(room, file), "");
+    loadQuietly(room, file);
     expectSources(room.getSources(), {{1, 1344, 324, 10, 20, 0, 0, "red"}, {1, 192, 972, 0, 0, 0, 0, "blue"}});
 }
 
@@ -80,7 +104,7 @@ TEST_F(ParticlesFile, AnyOtherModeReadsPixelsInAnyLayout)
 {
     const TempFile file("p 3 10.5 -20 0 90 red\t4 1e2 2E1\n-45 45.5 white-ish\n");
     Room room;
-    EXPECT_EQ(loadParticles(room, file), "");
+    loadQuietly(room, file);
     expectSources(room.getSources(), {{3, 10.5f, -20, 0, 90, 0, 0, "red"}, {4, 100, 20, -45, 45.5f, 0, 0, "white-ish"}});
 }
 
@@ -90,21 +114,39 @@ TEST_F(ParticlesFile, ReadingStopsAtTheFirstRecordThatCannotBeReadWhole)
         const char* what;
         const char* content;
         std::size_t sourcesKept;
+        const char* message; // on standard error, with PATH for the file's path
     } cases[] = {
-        {"last record cut short", "x\n1 2 3 4 5 red\n2 2 3 4\n", 1},
-        {"colour missing at the end", "x\n1 2 3 4 5 red\n2 2 3 4 5", 1},
-        {"word for a count", "x\n1 2 3 4 5 red\nmany 2 3 4 5 blue\n1 2 3 4 5 green\n", 1},
-        {"word for an angle", "x\n1 2 3 4 5 red\n1 2 3 up 5 blue\n1 2 3 4 5 green\n", 1},
-        {"count beyond 64 bits", "x\n1 2 3 4 5 red\n99999999999999999999 2 3 4 5 blue\n", 1},
-        {"count below 32 bits", "x\n1 2 3 4 5 red\n-3000000000 2 3 4 5 blue\n", 1},
-        {"a mode byte alone", "s", 0},
-        {"an empty file", "", 0},
+        {"last record cut short", "x\n1 2 3 4 5 red\n2 2 3 4\n", 1,
+         "warning: PATH: line 3: expected a number for the end angle, found the end of the file; kept 1 source\n"},
+        {"colour missing at the end", "x\n1 2 3 4 5 red\n2 2 3 4 5", 1,
+         "warning: PATH: line 3: expected a colour name, found the end of the file; kept 1 source\n"},
+        {"word for a count", "x\n1 2 3 4 5 red\nmany 2 3 4 5 blue\n1 2 3 4 5 green\n", 1,
+         "warning: PATH: line 3: expected a whole number for the count, found 'many'; kept 1 source\n"},
+        {"a fraction for a count shifts no field", "x\n1 2 3 4 5 red\n\n2400.5 2 3 4 5 blue\n", 1,
+         "warning: PATH: line 4: expected a whole number for the count, found '2400.5'; kept 1 source\n"},
+        {"word for an angle", "x\n1 2 3 4 5 red\n1 2 3 up 5 blue\n1 2 3 4 5 green\n", 1,
+         "warning: PATH: line 3: expected a number for the start angle, found 'up'; kept 1 source\n"},
+        {"nan for an angle", "x\n1 2 3 4 5 red\n1 2 3 4\nnan blue\n", 1,
+         "warning: PATH: line 4: expected a number for the end angle, found 'nan'; kept 1 source\n"},
+        {"count beyond 64 bits", "x\n1 2 3 4 5 red\n99999999999999999999 2 3 4 5 blue\n", 1,
+         "warning: PATH: line 3: expected a whole number for the count, found '99999999999999999999'; "
+         "kept 1 source\n"},
+        {"count below 32 bits", "x\n1 2 3 4 5 red\n-3000000000 2 3 4 5 blue\n", 1,
+         "warning: PATH: line 3: expected a count of at least -2147483648, found '-3000000000'; kept 1 source\n"},
+        {"a position too large for pixels", "s\n1 0.5 0.5 0 360 red\n1 0.5 1e38 0 360 blue\n", 1,
+         "warning: PATH: line 3: expected a number that stays finite in pixels, found '1e38'; kept 1 source\n"},
+        {"garbage", "\x89PNG\r\n\x1a\n", 0,
+         "warning: PATH: line 1: expected a whole number for the count, found 'PNG'; kept 0 sources\n"},
+        {"a mode byte alone", "s", 0, "warning: PATH: holds no particle sources\n"},
+        {"an empty file", "", 0, "warning: PATH: holds no particle sources\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TempFile file(c.content);
         Room room;
-        EXPECT_EQ(loadParticles(room, file), "");
+        const Output output = loadParticles(room, file.name());
+        EXPECT_EQ(output.standardOutput, "");
+        EXPECT_EQ(output.standardError, Testing::withPath(c.message, file.name()));
         EXPECT_EQ(room.getSources().size(), c.sourcesKept);
     }
 }
@@ -113,7 +155,9 @@ TEST_F(ParticlesFile, DigitTakenAsModeByteShortensTheFirstCount)
 {
     const TempFile file("12 2 3 4 5 red\n");
     Room room;
-    loadParticles(room, file);
+    EXPECT_EQ(loadParticles(room, file.name()).standardError,
+              "warning: " + file.name() +
+                  ": line 1: the first byte '1' is read as the mode letter, so the number it begins loses it\n");
     expectSources(room.getSources(), {{2, 2, 3, 4, 5, 0, 0, "red"}});
 }
 
@@ -121,7 +165,7 @@ TEST_F(ParticlesFile, NegativeCountIsAFieldWithoutParticles)
 {
     const TempFile file("x\n-5 2 3 4 5 red\n");
     Room room;
-    EXPECT_EQ(loadParticles(room, file), "");
+    loadQuietly(room, file);
     expectSources(room.getSources(), {{-5, 2, 3, 4, 5, 0, 0, "red"}});
     room.addFields();
     ASSERT_EQ(room.getFieldCount(), 1);
@@ -131,43 +175,58 @@ TEST_F(ParticlesFile, NegativeCountIsAFieldWithoutParticles)
 
 TEST_F(ParticlesFile, CountOfTwoToTheThirtyOrMoreStopsReadingWithAMessage)
 {
-    const struct {
-        const char* count;
-        const char* shown;
-    } cases[] = {{"2000000000", "2000000000"}, {"1073741824", "1073741824"}, {"5000000000", "5000000000"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
-        const TempFile file(std::string("x\n1 2 3 4 5 red\n2 2 3 4 5 blue\n") + c.count +
+    for (const char* count : {"2000000000", "1073741824", "5000000000"}) {
+        SCOPED_TRACE(count);
+        const TempFile file(std::string("x\n1 2 3 4 5 red\n2 2 3 4 5 blue\n") + count +
                             " 2 3 4 5 green\n1 2 3 4 5 cyan\n");
         Room room;
-        EXPECT_EQ(loadParticles(room, file), "error: " + file.name() + ": record 3: count " + c.shown +
-                                                 " is too large (at most 1073741823)\n");
+        const Output output = loadParticles(room, file.name());
+        EXPECT_EQ(output.standardOutput, "");
+        EXPECT_EQ(output.standardError, "warning: " + file.name() + ": line 4: expected a count of at most 1073741823, found '" +
+                                            count + "'; kept 2 sources\n");
         expectSources(room.getSources(), {{1, 2, 3, 4, 5, 0, 0, "red"}, {2, 2, 3, 4, 5, 0, 0, "blue"}});
     }
 
     const TempFile largest("x\n1073741823 2 3 4 5 red\n");
     Room room;
-    EXPECT_EQ(loadParticles(room, largest), "");
+    loadQuietly(room, largest);
     ASSERT_EQ(room.getSources().size(), 1u);
     EXPECT_EQ(room.getSources()[0].count, 1073741823);
 }
 
-TEST_F(ParticlesFile, MissingFileReportsTheDefaultPathAndAddsNothing)
+TEST_F(ParticlesFile, MissingFileReportsItsPathAndAddsNothing)
 {
     const TempFile first("s\n1 0.5 0.5 0 360 red\n");
     Room room;
-    loadParticles(room, first);
-    testing::internal::CaptureStdout();
-    room.loadParticles(Testing::missingPath());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error: particles/load.prtc not found\n");
+    loadQuietly(room, first);
+    const Output output = loadParticles(room, Testing::missingPath());
+    EXPECT_EQ(output.standardOutput, "error: " + Testing::missingPath() + " not found\n");
+    EXPECT_EQ(output.standardError,
+              "error: " + Testing::missingPath() + ": cannot read it: No such file or directory\n");
     EXPECT_EQ(room.getSources().size(), 1u);
+}
+
+TEST_F(ParticlesFile, DirectoryOrDeviceIsReportedAsNoRegularFile)
+{
+    const struct {
+        std::string path;
+        const char* kind;
+    } cases[] = {{std::filesystem::temp_directory_path().string(), "a directory"}, {"/dev/zero", "a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Room room;
+        const Output output = loadParticles(room, c.path);
+        EXPECT_EQ(output.standardOutput, "error: " + c.path + " not found\n");
+        EXPECT_EQ(output.standardError, "error: " + c.path + ": is " + c.kind + ", not a regular file\n");
+        EXPECT_TRUE(room.getSources().empty());
+    }
 }
 
 TEST_F(ParticlesFile, ExampleSourceMakesACyanCircleOfTwoHundred)
 {
     const TempFile file("s\n200 0.5 0.5 0 360 cyan\n");
     Room room(1920, 1080, 60);
-    loadParticles(room, file);
+    loadParticles(room, file.name());
     room.addFields();
     ASSERT_EQ(room.getFieldCount(), 1);
     const ParticleField& field = room.getField(0);
@@ -196,6 +255,123 @@ TEST_F(ParticlesFile, ExampleSourceMakesACyanCircleOfTwoHundred)
     ASSERT_EQ(room.getFieldCount(), 2);
     EXPECT_EQ(room.getField(1).getCount(), 200);
     EXPECT_EQ(room.getField(1).getVelocities()[50].y, velocities[50].y);
+}
+
+// Address sanitizers reserve terabytes of address space, which no memory limit can leave room for.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+struct ChildResult {
+    int status;
+    std::string standardError;
+};
+
+// Address space this process takes now.
+std::uint64_t addressSpaceInUse()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Runs the body in a child process whose address space is held to `limit`
+// bytes, and returns its exit status and its standard error.
+ChildResult inChildWithMemoryLimit(std::uint64_t limit, const std::function<int()>& body)
+{
+    const TempFile errors("");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(errors.name().c_str(), O_WRONLY | O_TRUNC);
+        const ::rlimit memory{limit, limit};
+        if (fd < 0 || ::dup2(fd, 2) < 0 || ::setrlimit(RLIMIT_AS, &memory) != 0)
+            ::_exit(127);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::ifstream in(errors.name());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+using FieldMemory = RoomSettingsTest;
+
+TEST_F(FieldMemory, SourceBeyondTheMemoryLeftIsNotCreatedAndTheOthersAre)
+{
+    if (addressSanitizer)
+        GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
+    const std::uint64_t limit = addressSpaceInUse() + (96u << 20);
+    // The first needs far more than the limit and is refused before anything is allocated; the
+    // second fits the check but not the memory, and fails as it grows.
+    const std::int64_t fitsTheCheckOnly = static_cast<std::int64_t>(limit * 95 / 100 / 16);
+    const TempFile file("x\n1000000000 0 0 0 360 red\n" + std::to_string(fitsTheCheckOnly) +
+                        " 0 0 0 360 green\n1000 0 0 0 360 blue\n");
+    const ChildResult result = inChildWithMemoryLimit(limit, [&] {
+        Room room;
+        room.loadParticles(file.name());
+        room.addFields();
+        return room.getFieldCount() == 1 && room.getField(0).getCount() == 1000 ? 0 : 1;
+    });
+    EXPECT_EQ(result.status, 0);
+    const std::string refused = "error: " + file.name() +
+                                ": record 1 (line 2): 1000000000 particles need about 16 GB of memory, more than the ";
+    const std::string failed = "error: " + file.name() + ": record 2 (line 3): " + std::to_string(fitsTheCheckOnly) +
+                               " particles need about ";
+    const std::size_t secondLine = result.standardError.find('\n') + 1;
+    EXPECT_EQ(result.standardError.rfind(refused, 0), 0u) << result.standardError;
+    EXPECT_NE(result.standardError.find("this machine has left for them; that source is not created\n"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(result.standardError.find(failed), secondLine) << result.standardError;
+    EXPECT_TRUE(result.standardError.ends_with(
+        " of memory, and there is not that much free; that source is not created\n"))
+        << result.standardError;
+}
+
+TEST_F(FieldMemory, NoSourceThatCanBeMadeIsAnError)
+{
+    if (addressSanitizer)
+        GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
+    const TempFile file("x\n1000000000 0 0 0 360 red\n");
+    const ChildResult result = inChildWithMemoryLimit(addressSpaceInUse() + (96u << 20), [&] {
+        Room room;
+        room.loadParticles(file.name());
+        room.addFields();
+        return room.getFieldCount();
+    });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.standardError.ends_with("that source is not created\nerror: " + file.name() +
+                                               ": no particle field could be made\n"))
+        << result.standardError;
+}
+
+TEST_F(FieldMemory, FieldsAlreadyMadeCountAgainstTheMemory)
+{
+    if (addressSanitizer)
+        GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
+    // Each source alone fits the limit; the two together do not, so the second is refused unmade.
+    const std::uint64_t limit = addressSpaceInUse() + (96u << 20);
+    const std::string count = std::to_string(limit * 6 / 10 / 16);
+    const TempFile file("x\n" + count + " 0 0 0 360 red\n" + count + " 0 0 0 360 blue\n");
+    const ChildResult result = inChildWithMemoryLimit(limit, [&] {
+        Room room;
+        room.loadParticles(file.name());
+        room.addFields();
+        return room.getFieldCount();
+    });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.standardError.rfind("error: " + file.name() + ": record 2 (line 3): " + count, 0), 0u)
+        << result.standardError;
+    EXPECT_NE(result.standardError.find("this machine has left for them"), std::string::npos) << result.standardError;
 }
 
 using FieldCreation = RoomSettingsTest;

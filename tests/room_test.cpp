@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -148,6 +149,7 @@ struct RoomFileCase {
     PointList corners;
     Point2f center;
     Box box;
+    const char* messages; // on standard error, with PATH for the file's path
 };
 
 class RoomFile : public RoomSettingsTest, public ::testing::WithParamInterface<RoomFileCase> {};
@@ -156,61 +158,199 @@ TEST_P(RoomFile, ReadsCornersCenterAndBox)
 {
     const RoomFileCase& c = GetParam();
     SCOPED_TRACE(c.what);
+    const TempFile file(c.content);
+    Room room;
     testing::internal::CaptureStdout();
-    const Room room = loadedRoom(c.content);
+    testing::internal::CaptureStderr();
+    room.loadRoom(file.name());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), Testing::withPath(c.messages, file.name()));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     expectPoints(room.getCorners(), c.corners);
     expectCenter(room, c.center);
     expectBox(room, c.box);
 }
 
+constexpr const char* notContained = ": particles will not be contained\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoomFile,
     ::testing::Values(
-        RoomFileCase{"fractions of the screen", exampleRoom, exampleCorners, {960, 540}, {192, 1728, 108, 972}},
+        RoomFileCase{"fractions of the screen", exampleRoom, exampleCorners, {960, 540}, {192, 1728, 108, 972}, ""},
         RoomFileCase{"pixels",
                      "p\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 0.9\n",
                      {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.1f, 0.9f}, {0.1f, 0.1f}},
                      {(0.1f + 0.9f + 0.9f + 0.1f) * 0.25f, (0.1f + 0.1f + 0.9f + 0.9f) * 0.25f},
-                     {0.1f, 0.9f, 0.1f, 0.9f}},
-        RoomFileCase{"a closing corner in the file counts twice",
+                     {0.1f, 0.9f, 0.1f, 0.9f},
+                     ""},
+        RoomFileCase{"a closing corner in the file is one corner of the mean",
                      "\n0 0\n10 0\n10 10\n0 0\n",
                      {{0, 0}, {10, 0}, {10, 10}, {0, 0}},
-                     {5, 2.5f},
-                     {0, 10, 0, 10}},
+                     {20.0f * (1.0f / 3.0f), 10.0f * (1.0f / 3.0f)},
+                     {0, 10, 0, 10},
+                     ""},
         RoomFileCase{"the first digit is taken as the mode byte",
                      "100 200\n300 400\n",
                      {{0, 200}, {300, 400}, {0, 200}},
                      {150, 300},
-                     {0, 300, 200, 400}},
-        RoomFileCase{"a single pair is one corner and no wall", "\n5 7\n", {{5, 7}}, {5, 7}, {5, 5, 7, 7}},
+                     {0, 300, 200, 400},
+                     "warning: PATH: line 1: the first byte '1' is read as the mode letter, so the number it "
+                     "begins loses it\n"
+                     "warning: PATH: 2 distinct corners: particles will not be contained\n"},
+        RoomFileCase{"a single pair is one corner and no wall",
+                     "\n5 7\n",
+                     {{5, 7}},
+                     {5, 7},
+                     {5, 5, 7, 7},
+                     "warning: PATH: 1 distinct corner: particles will not be contained\n"},
+        RoomFileCase{"two corners are a wall there and back",
+                     "\n5 7\n9 7\n",
+                     {{5, 7}, {9, 7}, {5, 7}},
+                     {7, 7},
+                     {5, 9, 7, 7},
+                     "warning: PATH: 2 distinct corners: particles will not be contained\n"},
+        RoomFileCase{"corners on one line enclose nothing",
+                     "r\n0.1 0.1\n0.3 0.3\n0.7 0.7\n",
+                     {{192, 108}, {576, 324}, {1344, 756}, {192, 108}},
+                     {2112.0f * (1.0f / 3.0f), 1188.0f * (1.0f / 3.0f)},
+                     {192, 1344, 108, 756},
+                     "warning: PATH: the corners lie on one line and enclose no area: particles will not be "
+                     "contained\n"},
+        RoomFileCase{"a thin room still holds particles",
+                     "\n0 0\n1000 0\n1000 1\n",
+                     {{0, 0}, {1000, 0}, {1000, 1}, {0, 0}},
+                     {2000.0f * (1.0f / 3.0f), 1.0f * (1.0f / 3.0f)},
+                     {0, 1000, 0, 1},
+                     ""},
         RoomFileCase{"tabs and several pairs a line",
                      "x\t30 40\t\t50 60 70\n80",
                      {{30, 40}, {50, 60}, {70, 80}, {30, 40}},
                      {150.0f * (1.0f / 3.0f), 180.0f * (1.0f / 3.0f)},
-                     {30, 70, 40, 80}},
+                     {30, 70, 40, 80},
+                     "warning: PATH: the corners lie on one line and enclose no area: particles will not be "
+                     "contained\n"},
         RoomFileCase{"a trailing lone number is dropped",
                      "\n1 2\n3 4\n5\n",
                      {{1, 2}, {3, 4}, {1, 2}},
                      {2, 3},
-                     {1, 3, 2, 4}},
+                     {1, 3, 2, 4},
+                     "warning: PATH: line 4: expected a number, found the end of the file; kept 2 corners\n"
+                     "warning: PATH: 2 distinct corners: particles will not be contained\n"},
         RoomFileCase{"a word ends the list",
                      "\n1 2\n3 4\nwall 5 6\n7 8\n",
                      {{1, 2}, {3, 4}, {1, 2}},
                      {2, 3},
-                     {1, 3, 2, 4}},
+                     {1, 3, 2, 4},
+                     "warning: PATH: line 4: expected a number, found 'wall'; kept 2 corners\n"
+                     "warning: PATH: 2 distinct corners: particles will not be contained\n"},
+        RoomFileCase{"a typo ends the list where it stands",
+                     "r\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 0.9\nO.95 0.5\n0.5 0.95\n",
+                     exampleCorners,
+                     {960, 540},
+                     {192, 1728, 108, 972},
+                     "warning: PATH: line 6: expected a number, found 'O.95'; kept 4 corners\n"},
         RoomFileCase{"a word in place of a y ends the list with its x dropped",
                      "\n1 2\n3 x 5 6\n",
                      {{1, 2}},
                      {1, 2},
-                     {1, 1, 2, 2}},
-        RoomFileCase{"the box starts from the screen size and zero",
-                     "\n2000 -5\n2100 -10\n",
-                     {{2000, -5}, {2100, -10}, {2000, -5}},
-                     {2050, -7.5f},
-                     {1920, 2100, -10, 0}},
-        RoomFileCase{"an empty file gives no walls and keeps the center", "", {}, {0, 0}, {1920, 0, 1080, 0}},
-        RoomFileCase{"a mode byte alone gives no walls", "r", {}, {0, 0}, {1920, 0, 1080, 0}}));
+                     {1, 1, 2, 2},
+                     "warning: PATH: line 3: expected a number, found 'x'; kept 1 corner\n"
+                     "warning: PATH: 1 distinct corner: particles will not be contained\n"},
+        RoomFileCase{"a number must be the whole token",
+                     "\n1 2\n3 4\n5 6.5abc\n",
+                     {{1, 2}, {3, 4}, {1, 2}},
+                     {2, 3},
+                     {1, 3, 2, 4},
+                     "warning: PATH: line 4: expected a number, found '6.5abc'; kept 2 corners\n"
+                     "warning: PATH: 2 distinct corners: particles will not be contained\n"},
+        RoomFileCase{"a fraction too large for pixels ends the list",
+                     "r\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 1e38\n",
+                     {{192, 108}, {1728, 108}, {1728, 972}, {192, 108}},
+                     {3648.0f * (1.0f / 3.0f), 1188.0f * (1.0f / 3.0f)},
+                     {192, 1728, 108, 972},
+                     "warning: PATH: line 5: expected a number that stays finite in pixels, found '1e38'; kept 3 "
+                     "corners\n"},
+        RoomFileCase{"corners too large for a float sum still have a finite center",
+                     "\n3e38 0\n3e38 1\n-1e38 1\n",
+                     {{3e38f, 0}, {3e38f, 1}, {-1e38f, 1}, {3e38f, 0}},
+                     {static_cast<float>((2.0 * static_cast<double>(3e38f) + static_cast<double>(-1e38f)) / 3.0),
+                      2.0f * (1.0f / 3.0f)},
+                     {-1e38f, 3e38f, 0, 1},
+                     "warning: PATH: the corners lie on one line and enclose no area: particles will not be "
+                     "contained\n"},
+        RoomFileCase{"binary bytes are shown escaped",
+                     "\n1 2\n3 4\n\x1b[2J\xff\n",
+                     {{1, 2}, {3, 4}, {1, 2}},
+                     {2, 3},
+                     {1, 3, 2, 4},
+                     "warning: PATH: line 4: expected a number, found '\\x1B[2J\\xFF'; kept 2 corners\n"
+                     "warning: PATH: 2 distinct corners: particles will not be contained\n"},
+        RoomFileCase{"the box is the corners' own, not widened to the screen",
+                     "\n2000 -5\n2100 -10\n2050 -50\n",
+                     {{2000, -5}, {2100, -10}, {2050, -50}, {2000, -5}},
+                     {6150.0f * (1.0f / 3.0f), -65.0f * (1.0f / 3.0f)},
+                     {2000, 2100, -50, -5},
+                     ""},
+        RoomFileCase{"a square left of the screen is boxed as it lies",
+                     "\n-300 100\n-100 100\n-100 300\n-300 300\n",
+                     {{-300, 100}, {-100, 100}, {-100, 300}, {-300, 300}, {-300, 100}},
+                     {-200, 200},
+                     {-300, -100, 100, 300},
+                     ""},
+        RoomFileCase{"an empty file gives no walls and keeps the center",
+                     "",
+                     {},
+                     {0, 0},
+                     {1920, 0, 1080, 0},
+                     "warning: PATH: no corners: particles will not be contained\n"},
+        RoomFileCase{"a mode byte alone gives no walls",
+                     "r",
+                     {},
+                     {0, 0},
+                     {1920, 0, 1080, 0},
+                     "warning: PATH: no corners: particles will not be contained\n"}));
+
+TEST_F(RoomSettings, SelfClosedSquareHasTheCenterBoxAndSourcesOfTheOpenOne)
+{
+    const TempFile sources("r\n1 1 1 2 3 red\n");
+    for (const char* square : {"\n100 100\n1800 100\n1800 1000\n100 1000\n",
+                               "\n100 100\n1800 100\n1800 1000\n100 1000\n100 100\n"}) {
+        SCOPED_TRACE(square);
+        Room room = loadedRoom(square);
+        expectPoints(room.getCorners(), {{100, 100}, {1800, 100}, {1800, 1000}, {100, 1000}, {100, 100}});
+        expectCenter(room, {950, 550});
+        expectBox(room, {100, 1800, 100, 1000});
+        room.loadParticles(sources.name());
+        ASSERT_EQ(room.getSources().size(), 1u);
+        EXPECT_EQ(room.getSources()[0].x, 1800.0f);
+        EXPECT_EQ(room.getSources()[0].y, 1000.0f);
+    }
+}
+
+TEST_F(RoomSettings, UnreadablePathsAreReportedWithTheReasonAndLoadNothing)
+{
+    const std::filesystem::path directory = std::filesystem::temp_directory_path();
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {Testing::missingPath(), "cannot read it: No such file or directory"},
+        {directory.string(), "is a directory, not a regular file"},
+        {"/dev/null", "is a device, not a regular file"},
+        {"", "cannot read it: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Room room;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        room.loadRoom(c.path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "error: " + c.path + ": " + c.reason + "\nwarning: " + c.path + ": no corners" + notContained);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "error\nerror: " + c.path + " not found\n");
+        EXPECT_TRUE(room.getCorners().empty());
+        expectBox(room, {1920, 0, 1080, 0});
+    }
+}
 
 TEST_F(RoomSettings, CenterUsesTheReciprocalOfTheCount)
 {
@@ -234,22 +374,22 @@ TEST_F(RoomSettings, MissingRoomFileReportsTwoLinesAndLoadsNothing)
     Room room;
     testing::internal::CaptureStdout();
     room.loadRoom(Testing::missingPath());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error\nerror: rooms/load.room not found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error\nerror: " + Testing::missingPath() + " not found\n");
     EXPECT_TRUE(room.getCorners().empty());
     expectCenter(room, {0, 0});
     EXPECT_FALSE(std::isnan(room.getCenter().x));
     expectBox(room, {1920, 0, 1080, 0});
 }
 
-TEST_F(RoomSettings, MissingFileAfterALoadKeepsWallsAndCenterButResetsTheMinima)
+TEST_F(RoomSettings, MissingFileAfterALoadKeepsWallsCenterAndBox)
 {
     Room room = loadedRoom(exampleRoom);
     testing::internal::CaptureStdout();
     room.loadRoom(Testing::missingPath());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error\nerror: rooms/load.room not found\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error\nerror: " + Testing::missingPath() + " not found\n");
     expectPoints(room.getCorners(), exampleCorners);
     expectCenter(room, {960, 540});
-    expectBox(room, {1920, 1728, 1080, 972});
+    expectBox(room, {192, 1728, 108, 972});
 }
 
 TEST_F(RoomSettings, SecondLoadAppendsCornersAndTakesTheCenterFromTheSecondFile)

@@ -336,6 +336,58 @@ TEST_F(WindowTest, RenderTextureHasRaylibFieldsAndDrawsUprightWithNegativeHeight
     UnloadRenderTexture(target);
 }
 
+TEST_F(WindowTest, TexturesDrawnProAreScaledTurnedAndFilteredAsAsked)
+{
+    // Four pixels: red and white on the left, blue and white on the right of a 4 x 2 texture.
+    constexpr Color blue{0, 0, 255, 255};
+    const RenderTexture2D target = LoadRenderTexture(4, 2);
+    ASSERT_TRUE(IsRenderTextureValid(target));
+    drawAndRead(&target, [] {
+        for (int y = 0; y < 2; ++y) {
+            markPixel(0, y, RED);
+            markPixel(1, y, WHITE);
+            markPixel(2, y, blue);
+            markPixel(3, y, WHITE);
+        }
+    });
+    const Rectangle upright{0.0f, 0.0f, 4.0f, -2.0f};
+
+    const PixelImage scaled = drawAndRead(nullptr, [&] {
+        DrawTexturePro(target.texture, upright, Rectangle{100, 100, 8, 4}, Vector2{0, 0}, 0.0f, WHITE);
+    });
+    for (int y = 100; y < 104; ++y) {
+        EXPECT_EQ(scaled.at(100, y), rgba(RED));
+        EXPECT_EQ(scaled.at(101, y), rgba(RED));
+        EXPECT_EQ(scaled.at(102, y), rgba(WHITE));
+        EXPECT_EQ(scaled.at(104, y), rgba(blue));
+    }
+    EXPECT_EQ(scaled.litCount(), 32) << "an 8 x 4 rectangle at 100, 100";
+
+    // A quarter turn clockwise about dest.x, dest.y: the texture's top row runs down the screen.
+    const PixelImage turned = drawAndRead(nullptr, [&] {
+        DrawTexturePro(target.texture, upright, Rectangle{200, 100, 8, 4}, Vector2{0, 0}, 90.0f, WHITE);
+    });
+    EXPECT_EQ(turned.at(198, 101), rgba(RED));
+    EXPECT_EQ(turned.at(198, 105), rgba(blue));
+    EXPECT_EQ(turned.litCount(), 32);
+
+    // Halving the size: nearest sampling keeps one of each pair, bilinear averages the pair.
+    const auto halved = [&] {
+        return drawAndRead(nullptr, [&] {
+            DrawTexturePro(target.texture, upright, Rectangle{10, 10, 2, 1}, Vector2{0, 0}, 0.0f, WHITE);
+        });
+    };
+    const PixelImage nearest = halved();
+    EXPECT_TRUE(nearest.at(10, 10) == rgba(RED) || nearest.at(10, 10) == rgba(WHITE));
+    SetTextureFilter(target.texture, TEXTURE_FILTER_BILINEAR);
+    const PixelImage bilinear = halved();
+    EXPECT_NEAR(bilinear.at(10, 10).r, 242, 1) << "red and white averaged";
+    EXPECT_NEAR(bilinear.at(10, 10).g, 148, 1);
+    EXPECT_NEAR(bilinear.at(11, 10).r, 128, 1) << "blue and white averaged";
+    EXPECT_EQ(bilinear.at(11, 10).b, 255);
+    UnloadRenderTexture(target);
+}
+
 TEST_F(WindowTest, MissingShaderFileAndMissingUniformAreHandledAsRaylibDoes)
 {
     Shader shader{};
@@ -480,6 +532,33 @@ TEST_F(WindowTest, QuickTapIsPressedForExactlyOneFrameAndEscapeClosesForOneFrame
     EXPECT_EQ(countFrames(20, [] { return WindowShouldClose(); }), 1);
     EXPECT_FALSE(WindowShouldClose());
     SetTargetFPS(0);
+}
+
+TEST_F(WindowTest, ImageFromScreenIsTheDrawnFrameTopRowFirstAndOpaque)
+{
+    BeginDrawing();
+    ClearBackground(BLANK);
+    markPixel(20, 30, RED);
+    markPixel(windowWidth - 1, windowHeight - 1, Color{0, 0, 255, 128});
+    rlDrawRenderBatchActive();
+    const Image image = LoadImageFromScreen();
+    EndDrawing();
+
+    ASSERT_NE(image.data, nullptr);
+    EXPECT_EQ(image.width, windowWidth);
+    EXPECT_EQ(image.height, windowHeight);
+    EXPECT_EQ(image.mipmaps, 1);
+    EXPECT_EQ(image.format, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    const auto* bytes = static_cast<const unsigned char*>(image.data);
+    const auto pixelAt = [&](int x, int y) {
+        const unsigned char* p = bytes + (static_cast<std::size_t>(y) * windowWidth + static_cast<std::size_t>(x)) * 4;
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(pixelAt(20, 30), rgba(RED));
+    EXPECT_EQ(pixelAt(20, 31), (Rgba{0, 0, 0, 255})) << "cleared to transparent, read back opaque";
+    EXPECT_EQ(pixelAt(windowWidth - 1, windowHeight - 1).a, 255);
+    EXPECT_GT(pixelAt(windowWidth - 1, windowHeight - 1).b, 100);
+    UnloadImage(image);
 }
 
 TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)

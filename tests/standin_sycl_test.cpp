@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include <numeric>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -52,9 +56,10 @@ void copy(sycl::queue& q, void* dest, const void* src, std::size_t bytes)
     q.submit([&](sycl::handler& h) { h.memcpy(dest, src, bytes); });
 }
 
-// Runs check in a fresh run of this test program with the given environment
-// (the device list is fixed at its first use in a process). check returns a
-// description of what went wrong, or an empty string.
+// Runs check in a fresh run of this test program with the given environment,
+// where a null value unsets the variable (the device list and the pool are
+// fixed at their first use in a process). check returns a description of what
+// went wrong, or an empty string.
 template <typename Check>
 void expectInFreshProcess(const std::vector<std::pair<const char*, const char*>>& environment, Check check)
 {
@@ -62,7 +67,11 @@ void expectInFreshProcess(const std::vector<std::pair<const char*, const char*>>
     EXPECT_EXIT(
         {
             for (const auto& [name, value] : environment) {
-                setenv(name, value, 1);
+                if (value == nullptr) {
+                    unsetenv(name);
+                } else {
+                    setenv(name, value, 1);
+                }
             }
             const std::string failure = check();
             std::fputs(failure.c_str(), stderr);
@@ -84,6 +93,38 @@ std::string expectNoDevice(const Selector& selector, const std::string& message)
         return "";
     }
     return "a queue was made although no device should match\n";
+}
+
+// Runs a kernel over an odd-sized range, larger than any chunking, and says
+// which index did not run exactly once, if any.
+std::string everyIndexRunsOnce(sycl::queue& q)
+{
+    constexpr std::size_t count = 2'000'003;
+    auto visits = shared<std::uint32_t>(q, count);
+    std::uint32_t* const v = visits.get();
+    const std::vector<std::uint32_t> zeros(count, 0);
+    copy(q, v, zeros.data(), count * sizeof(std::uint32_t));
+    q.submit([&](sycl::handler& h) {
+        h.parallel_for(sycl::range<1>(count), [=](sycl::id<1> i) { std::atomic_ref<std::uint32_t>{v[i]}.fetch_add(1); });
+    });
+    q.wait();
+    std::vector<std::uint32_t> result(count);
+    copy(q, result.data(), v, count * sizeof(std::uint32_t));
+    q.wait();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (result[i] != 1) {
+            return "index " + std::to_string(i) + " ran " + std::to_string(result[i]) + " times\n";
+        }
+    }
+    return "";
+}
+
+// Says what is wrong if the queue's device does not run on that many host threads.
+std::string expectThreads(const sycl::queue& q, std::size_t threads)
+{
+    const std::string name = q.get_device().get_info<sycl::info::device::name>();
+    const std::string expected = "on " + std::to_string(threads) + " host threads";
+    return name.find(expected) != std::string::npos ? std::string{} : "device name: " + name + "\n";
 }
 
 TEST(StandinSyclDevice, TheEmulatedGpuIsChosenByGpuAndDefaultSelectorsOnly)
@@ -133,10 +174,7 @@ TEST(StandinSyclDevice, AHiddenDeviceLeavesNoDeviceForAnySelector)
 
 TEST(StandinSyclDevice, ThreadCountComesFromTheEnvironment)
 {
-    expectInFreshProcess({{"SYCL_STANDIN_THREADS", "3"}}, [] {
-        const std::string name = makeQueue().get_device().get_info<sycl::info::device::name>();
-        return name.find("on 3 host threads") != std::string::npos ? std::string{} : "device name: " + name + "\n";
-    });
+    expectInFreshProcess({{"SYCL_STANDIN_THREADS", "3"}}, [] { return expectThreads(makeQueue(), 3); });
     for (const char* bad : {"0", "-2", "many", "4x", "100000"}) {
         expectInFreshProcess({{"SYCL_STANDIN_THREADS", bad}}, [] {
             return expectNoDevice(sycl::gpu_selector_v, "SYCL_STANDIN_THREADS must be a whole number");
@@ -144,33 +182,140 @@ TEST(StandinSyclDevice, ThreadCountComesFromTheEnvironment)
     }
 }
 
-// Each index of an odd-sized range, larger than any chunking, is visited exactly once.
+// Without SYCL_STANDIN_THREADS the pool has one thread per CPU the process may
+// run on, which under taskset is fewer than the machine has.
+TEST(StandinSyclDevice, ThreadCountFollowsTheCpusTheProcessMayRunOn)
+{
+    struct Case {
+        const char* threads;
+        std::size_t expected; // 0: as many as the CPUs left to the process
+    };
+    for (const Case c : {Case{nullptr, 0}, Case{"5", 5}}) {
+        expectInFreshProcess({{"SYCL_STANDIN_THREADS", c.threads}}, [c] {
+            cpu_set_t allowed;
+            CPU_ZERO(&allowed);
+            if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+                return std::string{"sched_getaffinity failed\n"};
+            }
+            // Keeps the first two allowed CPUs, or the one there is.
+            cpu_set_t fewer;
+            CPU_ZERO(&fewer);
+            int kept = 0;
+            for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu) {
+                if (CPU_ISSET(cpu, &allowed)) {
+                    CPU_SET(cpu, &fewer);
+                    ++kept;
+                }
+            }
+            if (sched_setaffinity(0, sizeof fewer, &fewer) != 0) {
+                return std::string{"sched_setaffinity failed\n"};
+            }
+            return expectThreads(makeQueue(), c.expected == 0 ? static_cast<std::size_t>(kept) : c.expected);
+        });
+    }
+}
+
+// A thread starter that gives the pool at most `budget` threads and then
+// refuses, as the system does under a process limit.
+struct ThreadBudget {
+    std::atomic<int> budget;
+    std::atomic<int> started{0};
+
+    explicit ThreadBudget(int threads) : budget(threads)
+    {
+        sycl::detail::set_thread_starter([this](std::function<void()> body) {
+            if (started.load() >= budget.load()) {
+                throw std::system_error{std::make_error_code(std::errc::resource_unavailable_try_again),
+                                        "thread budget spent"};
+            }
+            std::thread{std::move(body)}.detach();
+            ++started;
+        });
+    }
+
+    std::string expectStarted(int threads) const
+    {
+        return started == threads ? std::string{}
+                                  : std::to_string(started) + " threads started, not " + std::to_string(threads) + "\n";
+    }
+};
+
+// When the system refuses threads partway, the pool runs with those it has,
+// and later queues start no more.
+TEST(StandinSyclDevice, APoolRefusedSomeThreadsRunsWithThoseItHas)
+{
+    struct Case {
+        const char* threads;
+        int budget;
+    };
+    for (const Case c : {Case{"32", 7}, Case{"32", 1}, Case{"1", 0}}) {
+        expectInFreshProcess({{"SYCL_STANDIN_THREADS", c.threads}}, [c] {
+            static ThreadBudget threads{c.budget};
+            sycl::queue q = makeQueue();
+            const std::string first = expectThreads(q, static_cast<std::size_t>(c.budget) + 1) + everyIndexRunsOnce(q);
+            sycl::queue again = makeQueue();
+            return first + everyIndexRunsOnce(again) + threads.expectStarted(c.budget);
+        });
+    }
+}
+
+// A pool that gets no worker at all is an error of device selection; it starts
+// nothing, so a later try that gets threads leaves no stray ones behind.
+TEST(StandinSyclDevice, APoolRefusedEveryThreadIsAnErrorAndIsTriedAgain)
+{
+    expectInFreshProcess({{"SYCL_STANDIN_THREADS", "32"}}, [] {
+        static ThreadBudget threads{0};
+        std::string failure = expectNoDevice(sycl::gpu_selector_v, "could not start a worker thread") +
+                              expectNoDevice(sycl::default_selector_v, "SYCL_STANDIN_THREADS=1");
+        threads.budget = 3;
+        sycl::queue q = makeQueue();
+        return failure + expectThreads(q, 4) + everyIndexRunsOnce(q) + threads.expectStarted(3);
+    });
+}
+
 TEST(StandinSyclKernel, EveryIndexRunsExactlyOnce)
 {
     for (const char* threads : {"1", "4"}) {
         expectInFreshProcess({{"SYCL_STANDIN_THREADS", threads}}, [] {
-            constexpr std::size_t count = 2'000'003;
             sycl::queue q = makeQueue();
-            auto visits = shared<std::uint32_t>(q, count);
-            std::uint32_t* const v = visits.get();
-            const std::vector<std::uint32_t> zeros(count, 0);
-            copy(q, v, zeros.data(), count * sizeof(std::uint32_t));
-            q.submit([&](sycl::handler& h) {
-                h.parallel_for(sycl::range<1>(count),
-                               [=](sycl::id<1> i) { std::atomic_ref<std::uint32_t>{v[i]}.fetch_add(1); });
-            });
-            q.wait();
-            std::vector<std::uint32_t> result(count);
-            copy(q, result.data(), v, count * sizeof(std::uint32_t));
-            q.wait();
-            for (std::size_t i = 0; i < count; ++i) {
-                if (result[i] != 1) {
-                    return "index " + std::to_string(i) + " ran " + std::to_string(result[i]) + " times\n";
-                }
-            }
-            return std::string{};
+            return everyIndexRunsOnce(q);
         });
     }
+}
+
+// Launches back to back, each split over workers that sleep between them:
+// every launch covers its whole range, however soon the next one comes.
+TEST(StandinSyclKernel, ManyLaunchesInARowEachCoverTheirRange)
+{
+    expectInFreshProcess({{"SYCL_STANDIN_THREADS", "4"}}, [] {
+        sycl::queue q = makeQueue();
+        constexpr std::size_t largest = 40'000;
+        auto visits = shared<std::uint32_t>(q, largest);
+        std::uint32_t* const v = visits.get();
+        const std::vector<std::uint32_t> zeros(largest, 0);
+        copy(q, v, zeros.data(), largest * sizeof(std::uint32_t));
+        for (std::size_t launch = 0; launch < 2'000; ++launch) {
+            const std::size_t count = 1 + launch * 7'919 % largest;
+            q.submit([&](sycl::handler& h) {
+                h.parallel_for(sycl::range<1>(count), [=](sycl::id<1> i) { ++v[i]; });
+            });
+        }
+        q.wait();
+        std::vector<std::uint32_t> result(largest);
+        copy(q, result.data(), v, largest * sizeof(std::uint32_t));
+        q.wait();
+        for (std::size_t i = 0; i < largest; ++i) {
+            std::uint32_t expected = 0;
+            for (std::size_t launch = 0; launch < 2'000; ++launch) {
+                expected += i < 1 + launch * 7'919 % largest ? 1 : 0;
+            }
+            if (result[i] != expected) {
+                return "index " + std::to_string(i) + " ran " + std::to_string(result[i]) + " times, not " +
+                       std::to_string(expected) + "\n";
+            }
+        }
+        return std::string{};
+    });
 }
 
 // A forked child (as in a death test) has the pool but none of its threads.

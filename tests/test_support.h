@@ -49,6 +49,14 @@ inline std::string missingPath()
     return (std::filesystem::temp_directory_path() / "talvine-test-no-such-dir" / "missing.txt").string();
 }
 
+// The text with every "PATH" in it replaced by the path.
+inline std::string withPath(std::string text, const std::string& path)
+{
+    for (std::size_t at = text.find("PATH"); at != std::string::npos; at = text.find("PATH", at + path.size()))
+        text.replace(at, 4, path);
+    return text;
+}
+
 // Room's settings are shared by every room: each test starts from the
 // program's values and leaves the settings as it found them.
 class RoomSettingsTest : public ::testing::Test {

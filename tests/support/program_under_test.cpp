@@ -136,7 +136,8 @@ void Scratch::copyFromRepository(const fs::path& relative) const
     fs::copy_file(fs::path(TALVINE_SOURCE_DIR) / relative, dir_ / relative, fs::copy_options::overwrite_existing);
 }
 
-ProgramUnderTest::ProgramUnderTest(const fs::path& workDir, const std::vector<std::string>& args, bool display)
+ProgramUnderTest::ProgramUnderTest(const fs::path& workDir, const std::vector<std::string>& args, bool display,
+                                   const std::function<void()>& inChild)
     : workDir_(workDir)
 {
     std::vector<std::string> argvStrings{TALVINE_BINARY};
@@ -161,6 +162,13 @@ ProgramUnderTest::ProgramUnderTest(const fs::path& workDir, const std::vector<st
         }
         if (!display) {
             unsetenv("DISPLAY");
+        }
+        if (inChild) {
+            try {
+                inChild();
+            } catch (...) {
+                _exit(127);
+            }
         }
         execv(argv[0], argv.data());
         _exit(127);

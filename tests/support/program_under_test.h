@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +58,11 @@ private:
 class ProgramUnderTest {
 public:
     // Starts the binary in `workDir` with the given arguments; with `display`
-    // false it runs with DISPLAY unset.
-    ProgramUnderTest(const std::filesystem::path& workDir, const std::vector<std::string>& args, bool display = true);
+    // false it runs with DISPLAY unset. `inChild`, if given, runs in the new
+    // process just before the binary starts (to limit it or change its user);
+    // if it throws, the process ends with status 127.
+    ProgramUnderTest(const std::filesystem::path& workDir, const std::vector<std::string>& args, bool display = true,
+                     const std::function<void()>& inChild = {});
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;

@@ -54,6 +54,15 @@ typedef struct Rectangle {
     float height;
 } Rectangle;
 
+/* Pixels in CPU memory; LoadImageFromScreen gives R8G8B8A8 rows, top row first. */
+typedef struct Image {
+    void *data;
+    int width;
+    int height;
+    int mipmaps;
+    int format;
+} Image;
+
 typedef struct Texture {
     unsigned int id;
     int width;
@@ -105,6 +114,11 @@ typedef enum {
     PIXELFORMAT_UNCOMPRESSED_GRAYSCALE = 1,
     PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 = 7
 } PixelFormat;
+
+typedef enum {
+    TEXTURE_FILTER_POINT = 0,
+    TEXTURE_FILTER_BILINEAR
+} TextureFilter;
 
 typedef enum {
     SHADER_LOC_VERTEX_POSITION = 0,
@@ -179,6 +193,7 @@ RLAPI bool IsRenderTextureValid(RenderTexture2D target);
 RLAPI void UnloadRenderTexture(RenderTexture2D target);
 RLAPI void BeginTextureMode(RenderTexture2D target);
 RLAPI void EndTextureMode(void);
+RLAPI void SetTextureFilter(Texture2D texture, int filter);
 
 /* Shaders */
 RLAPI Shader LoadShader(const char *vsFileName, const char *fsFileName);
@@ -189,9 +204,14 @@ RLAPI void SetShaderValue(Shader shader, int locIndex, const void *value, int un
 RLAPI void BeginShaderMode(Shader shader);
 RLAPI void EndShaderMode(void);
 
+/* Images */
+RLAPI Image LoadImageFromScreen(void);
+RLAPI void UnloadImage(Image image);
+
 /* Drawing */
 RLAPI void DrawLineV(Vector2 startPos, Vector2 endPos, Color color);
 RLAPI void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint);
+RLAPI void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint);
 RLAPI void DrawFPS(int posX, int posY);
 
 #if defined(__cplusplus)

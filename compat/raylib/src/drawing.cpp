@@ -1,5 +1,5 @@
 // Clearing, lines and textured rectangles of the raylib stand-in: stand-in for raylib's
-// ClearBackground, DrawLineV and DrawTextureRec, written from raylib's documented behaviour and
+// ClearBackground, DrawLineV, DrawTextureRec and DrawTexturePro, written from raylib's documented behaviour and
 // used only when the real library is missing.
 #include "graphics.h"
 
@@ -37,11 +37,16 @@ void DrawLineV(Vector2 startPos, Vector2 endPos, Color color)
 
 void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint)
 {
+    const Rectangle destination{position.x, position.y, std::fabs(source.width), std::fabs(source.height)};
+    DrawTexturePro(texture, source, destination, Vector2{0.0f, 0.0f}, 0.0f, tint);
+}
+
+void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint)
+{
     RenderBatch* batch = activeBatch();
     if (batch == nullptr || texture.id == 0) {
         return;
     }
-    const Rectangle destination{position.x, position.y, std::fabs(source.width), std::fabs(source.height)};
     // A negative source width mirrors horizontally. A negative height moves the source's top edge
     // down by its height and keeps the height negative, which mirrors vertically: drawing a render
     // texture with {0, 0, w, -h} shows it upright.
@@ -58,23 +63,34 @@ void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color
     const float rightU = (flipX ? source.x : source.x + source.width) / width;
     const float topV = source.y / height;
     const float bottomV = (source.y + source.height) / height;
-    const float left = destination.x;
-    const float right = destination.x + destination.width;
-    const float top = destination.y;
-    const float bottom = destination.y + destination.height;
+
+    // The corners turn by rotation degrees about dest.x, dest.y; origin is the point of the
+    // rectangle placed there.
+    const float radians = rotation * 3.14159265358979323846f / 180.0f;
+    const float cosine = std::cos(radians);
+    const float sine = std::sin(radians);
+    const auto corner = [&](float along, float down) {
+        const float dx = along - origin.x;
+        const float dy = down - origin.y;
+        return Vector2{dest.x + dx * cosine - dy * sine, dest.y + dx * sine + dy * cosine};
+    };
+    const Vector2 topLeft = corner(0.0f, 0.0f);
+    const Vector2 bottomLeft = corner(0.0f, dest.height);
+    const Vector2 bottomRight = corner(dest.width, dest.height);
+    const Vector2 topRight = corner(dest.width, 0.0f);
 
     batch->setTexture(texture.id);
     batch->begin(RL_QUADS);
     batch->setColor(tint.r, tint.g, tint.b, tint.a);
     // Counter-clockwise on screen: top-left, bottom-left, bottom-right, top-right.
     batch->setTexCoord(leftU, topV);
-    batch->addVertex(left, top);
+    batch->addVertex(topLeft.x, topLeft.y);
     batch->setTexCoord(leftU, bottomV);
-    batch->addVertex(left, bottom);
+    batch->addVertex(bottomLeft.x, bottomLeft.y);
     batch->setTexCoord(rightU, bottomV);
-    batch->addVertex(right, bottom);
+    batch->addVertex(bottomRight.x, bottomRight.y);
     batch->setTexCoord(rightU, topV);
-    batch->addVertex(right, top);
+    batch->addVertex(topRight.x, topRight.y);
     batch->end();
     batch->setTexture(0);
 }

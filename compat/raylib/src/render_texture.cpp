@@ -133,4 +133,22 @@ void EndTextureMode(void)
     }
 }
 
+void SetTextureFilter(Texture2D texture, int filter)
+{
+    if (activeGraphics() == nullptr || texture.id == 0) {
+        return;
+    }
+    GLint glFilter = GL_NEAREST;
+    if (filter == TEXTURE_FILTER_BILINEAR) {
+        glFilter = GL_LINEAR;
+    } else if (filter != TEXTURE_FILTER_POINT) {
+        traceLog(LOG_WARNING, "TEXTURE: [ID %u] Texture filter %i is not supported by this build", texture.id, filter);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 }

@@ -21,6 +21,15 @@ namespace {
 
 int screenshotCounter = 0;
 
+void appendToBuffer(void* context, void* data, int size)
+{
+    auto& buffer = *static_cast<std::vector<unsigned char>*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    buffer.insert(buffer.end(), bytes, bytes + size);
+}
+
+}  // namespace
+
 std::vector<unsigned char> readBackBuffer(int width, int height)
 {
     const auto rowBytes = static_cast<std::size_t>(width) * 4;
@@ -47,15 +56,6 @@ std::vector<unsigned char> readBackBuffer(int width, int height)
     }
     return topDown;
 }
-
-void appendToBuffer(void* context, void* data, int size)
-{
-    auto& buffer = *static_cast<std::vector<unsigned char>*>(context);
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    buffer.insert(buffer.end(), bytes, bytes + size);
-}
-
-}  // namespace
 
 void takeScreenshot(const std::filesystem::path& directory, int width, int height)
 {

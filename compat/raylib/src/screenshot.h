@@ -2,8 +2,12 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 namespace Talvine::RaylibStandin {
+
+// The window's back buffer (width x height) as RGBA rows, top row first, alpha forced opaque.
+std::vector<unsigned char> readBackBuffer(int width, int height);
 
 // Saves the window's back buffer (width x height) as screenshotNNN.png in directory, numbering
 // the files of this process from 000.

@@ -12,12 +12,15 @@
 
 #include <raylib.h>
 
+#include <algorithm>
 #include <bitset>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace Talvine::RaylibStandin {
 namespace {
@@ -306,6 +309,30 @@ void EndDrawing(void)
     if (core->pressedKeys.test(KEY_F12)) {
         takeScreenshot(core->workingDirectory, core->renderWidth, core->renderHeight);
     }
+}
+
+Image LoadImageFromScreen(void)
+{
+    // As raylib, the batch is not flushed: geometry still queued is not in the picture.
+    Image image{nullptr, 0, 0, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    if (!core) {
+        return image;
+    }
+    const std::vector<unsigned char> pixels = readBackBuffer(core->renderWidth, core->renderHeight);
+    // Callers free it with UnloadImage, as they would raylib's own allocation.
+    image.data = std::malloc(pixels.size());
+    if (image.data == nullptr) {
+        return image;
+    }
+    std::copy(pixels.begin(), pixels.end(), static_cast<unsigned char*>(image.data));
+    image.width = core->renderWidth;
+    image.height = core->renderHeight;
+    return image;
+}
+
+void UnloadImage(Image image)
+{
+    std::free(image.data);
 }
 
 }

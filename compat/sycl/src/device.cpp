@@ -29,14 +29,16 @@ bool device_hidden()
     return value != nullptr && std::string_view{value} != "" && std::string_view{value} != "0";
 }
 
-// Decided once per process, as a real runtime enumerates its devices once.
+// Decided once per process, as a real runtime enumerates its devices once. The
+// device's threads start with it, so that no launch pays for them and its name
+// gives the number that really started.
 const std::vector<device>& all_devices()
 {
     static const std::vector<device> devices = [] {
         std::vector<device> found;
         if (!device_hidden()) {
             static const device_impl emulated_gpu{
-                "talvineCL stand-in: emulated GPU on " + std::to_string(host_thread_count()) + " host threads",
+                "talvineCL stand-in: emulated GPU on " + std::to_string(start_workers()) + " host threads",
                 info::device_type::gpu};
             found.push_back(device_impl::handle(emulated_gpu));
         }

@@ -38,7 +38,6 @@ public:
     queue_impl(const device& dev, const async_handler& handler, const property_list& props)
         : device_(dev), handler_(handler), properties_(props)
     {
-        start_workers();
     }
 
     ~queue_impl() { throw_asynchronous(); }

@@ -2,9 +2,12 @@
 // only when no real SYCL compiler is installed): the persistent pool of host
 // threads that runs kernels. Threads are created once; a launch publishes its
 // chunks, wakes the pool and takes chunks itself, so a small launch finishes on
-// the calling thread before a sleeping worker would even have woken.
+// the calling thread before a sleeping worker would even have woken, and a
+// pool without workers (a forked child has none) still runs every launch.
 #include <sycl/detail/worker_pool.hpp>
 #include <sycl/exception.hpp>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +15,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -38,12 +43,25 @@ void cpu_relax()
 #endif
 }
 
-// SYCL_STANDIN_THREADS overrides the default of one thread per hardware thread.
+// The CPUs this process may run on: under taskset or a container's CPU set
+// that is fewer than the machine has, and more threads would only take turns.
+std::size_t usable_cpu_count()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return static_cast<std::size_t>(std::max(1, CPU_COUNT(&allowed)));
+    }
+    // A mask wider than cpu_set_t: the machine has more than 1024 CPUs.
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// SYCL_STANDIN_THREADS overrides the default of one thread per usable CPU.
 std::size_t configured_thread_count()
 {
     const char* value = std::getenv("SYCL_STANDIN_THREADS");
     if (value == nullptr || *value == '\0') {
-        return std::max(1u, std::thread::hardware_concurrency());
+        return std::min(max_threads, usable_cpu_count());
     }
     const std::string_view text{value};
     std::size_t threads = 0;
@@ -56,19 +74,38 @@ std::size_t configured_thread_count()
     return threads;
 }
 
+// How the pool starts its threads; set_thread_starter replaces it before the pool starts.
+thread_starter& configured_starter()
+{
+    static thread_starter starter = [](std::function<void()> body) { std::thread{std::move(body)}.detach(); };
+    return starter;
+}
+
 class worker_pool {
 public:
-    explicit worker_pool(std::size_t threads)
-    {
-        for (; worker_count_ + 1 < threads; ++worker_count_) {
-            std::thread{[this] { work_loop(); }}.detach();
-        }
-    }
-
+    worker_pool() = default;
     worker_pool(const worker_pool&) = delete;
     worker_pool& operator=(const worker_pool&) = delete;
 
-    std::size_t thread_count() const { return worker_count_ + 1; }
+    // Starts up to `wanted` workers and returns how many started. The pool is
+    // complete before the first one starts and outlives them all (see pool()).
+    std::size_t start(std::size_t wanted, const thread_starter& start_thread)
+    {
+        for (; worker_count_ < wanted; ++worker_count_) {
+            try {
+                start_thread([this] { work_loop(); });
+            } catch (const std::system_error& refused) {
+                if (worker_count_ == 0) {
+                    throw exception{make_error_code(errc::runtime),
+                                    "the SYCL stand-in could not start a worker thread (" +
+                                        std::string{refused.what()} +
+                                        "); SYCL_STANDIN_THREADS=1 runs kernels on the calling thread alone"};
+                }
+                break;
+            }
+        }
+        return worker_count_;
+    }
 
     std::exception_ptr run(std::size_t count, std::size_t chunk_size, chunk_function fn, const void* work)
     {
@@ -174,17 +211,17 @@ private:
     std::mutex error_mutex_;
     std::exception_ptr first_error_;
 
-    // Detached: see pool().
+    // Written only while the pool starts, before any launch.
     std::size_t worker_count_ = 0;
 };
 
-// Never destroyed, and its threads never joined: they end with the process.
-// Joining at exit would crash a forked child, which has the pool but not its
-// threads, and a queue destroyed late would find no pool.
+// Made on first use and never freed, so no worker can outlive it: its workers
+// end with the process. Joining them at exit would crash a forked child, which
+// has the pool but not its threads, and a queue destroyed late would find no pool.
 worker_pool& pool()
 {
-    static worker_pool* const instance = new worker_pool{host_thread_count()};
-    return *instance;
+    static worker_pool& instance = *new worker_pool;
+    return instance;
 }
 
 std::exception_ptr run_inline(std::size_t count, chunk_function fn, const void* work)
@@ -199,26 +236,26 @@ std::exception_ptr run_inline(std::size_t count, chunk_function fn, const void* 
 
 } // namespace
 
-void start_workers() { pool(); }
-
-std::size_t host_thread_count()
+std::size_t start_workers()
 {
-    static const std::size_t threads = configured_thread_count();
+    // An initialisation that throws started no thread, and is tried again on the next call.
+    static const std::size_t threads = 1 + pool().start(configured_thread_count() - 1, configured_starter());
     return threads;
 }
+
+void set_thread_starter(thread_starter starter) { configured_starter() = std::move(starter); }
 
 std::exception_ptr run_parallel(std::size_t count, std::size_t grain, chunk_function fn, const void* work)
 {
     if (count == 0) {
         return nullptr;
     }
-    if (count <= grain || host_thread_count() == 1) {
+    const std::size_t threads = start_workers();
+    if (count <= grain || threads == 1) {
         return run_inline(count, fn, work);
     }
-    worker_pool& workers = pool();
-    const std::size_t per_thread = (count + workers.thread_count() * chunks_per_thread - 1) /
-                                   (workers.thread_count() * chunks_per_thread);
-    return workers.run(count, std::max(grain, per_thread), fn, work);
+    const std::size_t per_thread = (count + threads * chunks_per_thread - 1) / (threads * chunks_per_thread);
+    return pool().run(count, std::max(grain, per_thread), fn, work);
 }
 
 } // namespace sycl::detail

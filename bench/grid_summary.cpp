@@ -1,0 +1,114 @@
+// The grid's summary: medians out of the reporter's runs, ratios, CSV.
+#include "grid_summary.h"
+
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace Talvine::Bench {
+
+GridReporter::GridReporter(std::map<std::string, GridCase> cases_) : cases(std::move(cases_)) {}
+
+void GridReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        const auto found = cases.find(run.run_name.function_name);
+        if (found == cases.end() || run.error_occurred)
+            continue;
+        const double milliseconds = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const GridResult result{found->second, milliseconds, static_cast<long>(run.repetitions)};
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            medians.insert_or_assign(found->first, result);
+        else if (run.run_type == Run::RT_Iteration)
+            single.insert_or_assign(found->first, result);
+    }
+}
+
+std::vector<GridResult> GridReporter::results() const
+{
+    std::vector<GridResult> ordered;
+    for (const std::size_t walls : gridWalls) {
+        for (const std::size_t particles : gridParticles) {
+            for (const auto& [name, c] : cases) {
+                if (c.walls != walls || c.particles != particles)
+                    continue;
+                if (const auto median = medians.find(name); median != medians.end())
+                    ordered.push_back(median->second);
+                else if (const auto one = single.find(name); one != single.end())
+                    ordered.push_back(one->second);
+            }
+        }
+    }
+    return ordered;
+}
+
+namespace {
+
+std::optional<double> timeOf(const std::vector<GridResult>& results, Method method, std::size_t walls,
+                             std::size_t particles)
+{
+    for (const GridResult& r : results)
+        if (r.gridCase.method == method && r.gridCase.walls == walls && r.gridCase.particles == particles)
+            return r.milliseconds;
+    return std::nullopt;
+}
+
+// "slower / faster" as a factor, or blanks when either is missing.
+void printFactor(std::FILE* out, std::optional<double> slower, std::optional<double> faster)
+{
+    if (slower && faster)
+        std::fprintf(out, " %10.2fx", *slower / *faster);
+    else
+        std::fprintf(out, " %11s", "-");
+}
+
+} // namespace
+
+void printRatios(std::FILE* out, const std::vector<GridResult>& results)
+{
+    std::fprintf(out, "\nms per update (median) and the speed of the library's passes against the host loops\n");
+    std::fprintf(out, "%6s %10s", "walls", "particles");
+    for (const Method method : methods)
+        std::fprintf(out, " %11.*s", static_cast<int>(methodName(method).size()), methodName(method).data());
+    std::fprintf(out, " %11s %11s\n", "vs naive", "vs omp8");
+    for (const std::size_t walls : gridWalls) {
+        for (const std::size_t particles : gridParticles) {
+            std::fprintf(out, "%6zu %10zu", walls, particles);
+            for (const Method method : methods) {
+                const std::optional<double> ms = timeOf(results, method, walls, particles);
+                if (ms)
+                    std::fprintf(out, " %11.3f", *ms);
+                else
+                    std::fprintf(out, " %11s", "-");
+            }
+            const std::optional<double> library = timeOf(results, Method::reference, walls, particles);
+            printFactor(out, timeOf(results, Method::naive, walls, particles), library);
+            printFactor(out, timeOf(results, Method::blocked, walls, particles), library);
+            std::fprintf(out, "\n");
+        }
+    }
+    std::fflush(out);
+}
+
+void writeCsv(const std::string& path, const std::vector<GridResult>& results, const std::string& device)
+{
+    std::ofstream csv(path);
+    csv << "method,walls,particles,ms_per_update,particles_per_second,repetitions,device\n";
+    std::string quotedDevice = "\"";
+    for (const char c : device)
+        quotedDevice += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quotedDevice += '"';
+    for (const GridResult& r : results) {
+        csv << methodName(r.gridCase.method) << ',' << r.gridCase.walls << ',' << r.gridCase.particles << ','
+            << r.milliseconds << ',' << static_cast<double>(r.gridCase.particles) / (r.milliseconds / 1000.0) << ','
+            << r.repetitions << ',' << quotedDevice << '\n';
+    }
+    csv.close();
+    if (!csv)
+        throw std::runtime_error("could not write " + path);
+}
+
+} // namespace Talvine::Bench

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs what is missing, builds the benchmark into build-bench/ and runs it
+# from the repository root: every case repeated (REPETITIONS, default 3) in a
+# random order, medians reported. Writes bench-results/bench.txt (the output),
+# bench-results/grid.csv and bench-results/benchmark.png (the plot). Extra
+# arguments go to the benchmark, for example --benchmark_filter=update/.
+set -eu
+. "$(dirname "$0")/common.sh"
+
+install_missing $packages_build $packages_bench
+build "$repo_root/build-bench" -DTALVINE_BUILD_TESTS=OFF -DTALVINE_BUILD_BENCH=ON
+
+results="$repo_root/bench-results"
+mkdir -p "$results"
+echo "load before: $(uptime)" | tee "$results/bench.txt"
+status=0
+"$repo_root/build-bench/bench/talvine_bench" --benchmark_repetitions="${REPETITIONS:-3}" \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_color=false \
+    --csv="$results/grid.csv" "$@" >>"$results/bench.txt" 2>&1 || status=$?
+echo "load after: $(uptime)" >>"$results/bench.txt"
+cat "$results/bench.txt"
+[ "$status" -eq 0 ] || exit "$status"
+
+# Quotes would end gnuplot's string early.
+device=$(sed -n 's/^device: //p' "$results/bench.txt" | head -n 1 | tr -d "'\"")
+gnuplot -e "csv='$results/grid.csv'; png='$results/benchmark.png'; device='$device'" "$repo_root/bench/plot.gp"
+echo "Plot: $results/benchmark.png"

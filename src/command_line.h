@@ -1,0 +1,46 @@
+// The command line of talvineCL: what a run is asked to do, read GNU style,
+// and the help and version texts.
+#pragma once
+
+#include "letterbox.h"
+#include "talvineCL.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Talvine {
+
+struct Options {
+    std::string roomPath;
+    std::string particlesPath;
+    bool rotating = false;
+    std::optional<DeviceKind> device;
+    std::optional<std::int64_t> frames;
+    std::optional<std::string> recordPath;
+    std::optional<WindowSize> window;
+    bool showHelp = false;
+    bool showVersion = false;
+    // Unknown options and stray words: the run goes on without them.
+    std::vector<std::string> warnings;
+};
+
+// A missing or unusable value: the run must not start.
+class CommandLineError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the whole argument vector, the program's name first. The paths start
+// as the given defaults. Throws CommandLineError for a missing or bad value.
+Options parseCommandLine(std::span<const std::string_view> args, const std::string& defaultRoom,
+                         const std::string& defaultParticles);
+
+// Usage, options, keys and both file formats in brief.
+std::string helpText();
+
+} // namespace Talvine

@@ -1,0 +1,75 @@
+// Reading the room and particles files: which paths may be opened, the files'
+// whitespace-separated tokens with their line numbers, numbers read the way a
+// formatted stream reads them, and the messages that say where and why reading
+// stopped. Every message is one line on standard error that starts with
+// "warning:" or "error:" and names the file.
+#pragma once
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+namespace Talvine::InputFile {
+
+// Opens the file at the path if it is a readable regular file. Otherwise says
+// why on standard error ("error: PATH: ...") and returns nothing. The kind of
+// file is checked before opening, so a FIFO or a device never blocks the start.
+std::optional<std::ifstream> open(const std::string& path);
+
+void warn(std::string_view path, std::string_view message);
+void fail(std::string_view path, std::string_view message);
+
+// "1 corner", "5 corners".
+std::string counted(long long count, std::string_view noun);
+
+// Approximate size for messages: "840 B", "3.2 MB", "16 GB".
+std::string aboutBytes(double bytes);
+
+class TokenReader {
+public:
+    TokenReader(std::istream& in, std::string path);
+
+    // The file's first byte, taken raw as its mode letter, or EOF for an empty
+    // file. Warns when the byte looks like the start of a number, which then
+    // loses it.
+    int modeByte();
+
+    // Skips whitespace; true when nothing else is left.
+    bool atEnd();
+
+    // The next token, read whole as a number of the type. Anything else, the
+    // end of the file included, stops reading: `expected` says what was wanted.
+    std::optional<float> number(std::string_view expected);
+    std::optional<long long> wholeNumber(std::string_view expected);
+    std::optional<std::string> word(std::string_view expected);
+
+    // Stops reading at the last token, which was read but is not acceptable.
+    void rejectLast(std::string_view expected);
+
+    // Line of the last token read.
+    int line() const { return lastTokenLine; }
+    const std::string& path() const { return filePath; }
+
+    // If reading stopped before the end, says where, why and what was kept
+    // ("kept 5 corners"); true if it did.
+    bool reportStop(std::string_view kept) const;
+
+private:
+    std::optional<std::string> nextToken();
+    template <typename Number>
+    std::optional<Number> parsed(std::string_view expected);
+    void stopAt(std::string_view expected, std::string_view found);
+
+    std::streambuf& input;
+    std::string filePath;
+    int currentLine = 1;
+    int lastTokenLine = 1;
+    std::string lastToken;
+    std::istringstream parser;
+    std::optional<std::string> stopReason;
+};
+
+} // namespace Talvine::InputFile

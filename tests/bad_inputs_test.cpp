@@ -1,0 +1,173 @@
+// Bad room and particles files given to the real program: each case shows its
+// messages and its exit status, and none may keep the program from starting
+// or from ending.
+#include "support/program_under_test.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using TalvineTest::ProgramUnderTest;
+using TalvineTest::Scratch;
+
+constexpr const char* roomPath = "rooms/load.room";
+constexpr const char* particlesPath = "particles/load.prtc";
+constexpr const char* cloudRecord = "100 0.5 0.5 0 360 cyan\n";
+const std::string oneCloud = std::string("s\n") + cloudRecord;
+
+// Address space the memory cases run in: 4 GiB, far less than a billion particles take.
+constexpr rlim_t memoryLimit = rlim_t{4} << 30;
+
+enum class Run { plain, asOtherUser, withMemoryLimit };
+
+struct BadInput {
+    const char* what;
+    std::function<void(const Scratch&)> makeFiles; // after the default room and one cloud are written
+    Run run;
+    std::string standardError;                     // exactly
+    std::vector<std::string> standardOutputLines;  // each in this order among raylib's log
+    int status;                                    // 0 after Escape in its window; else ended before one
+};
+
+void makeFifo(const fs::path& path)
+{
+    fs::remove(path);
+    if (::mkfifo(path.c_str(), 0644) != 0)
+        throw std::system_error(errno, std::generic_category(), "mkfifo");
+}
+
+// Drops root to nobody, who cannot read a file that has no permission bits.
+void becomeNobody()
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+        ::setuid(nobody->pw_uid) != 0)
+        throw std::runtime_error("cannot become nobody");
+}
+
+void limitMemory()
+{
+    const rlimit limit{memoryLimit, memoryLimit};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        throw std::runtime_error("cannot limit memory");
+}
+
+const std::string roomMissing = "error\nerror: rooms/load.room not found";
+const std::string noCorners = "warning: rooms/load.room: no corners: particles will not be contained\n";
+const std::string tooLarge = "error: particles/load.prtc: record 1 (line 2): 1000000000 particles need about 16 GB of "
+                             "memory, more than the 4.3 GB this machine has left for them; that source is not created\n";
+
+const BadInput cases[] = {
+    {"room is a directory",
+     [](const Scratch& s) {
+         fs::remove(s.path() / roomPath);
+         fs::create_directory(s.path() / roomPath);
+     },
+     Run::plain, "error: rooms/load.room: is a directory, not a regular file\n" + noCorners, {roomMissing}, 0},
+    {"room is a FIFO", [](const Scratch& s) { makeFifo(s.path() / roomPath); }, Run::plain,
+     "error: rooms/load.room: is a FIFO, not a regular file\n" + noCorners, {roomMissing}, 0},
+    {"room is a link to /dev/zero",
+     [](const Scratch& s) {
+         fs::remove(s.path() / roomPath);
+         fs::create_symlink("/dev/zero", s.path() / roomPath);
+     },
+     Run::plain, "error: rooms/load.room: is a device, not a regular file\n" + noCorners, {roomMissing}, 0},
+    {"particles file without read permission",
+     [](const Scratch& s) { fs::permissions(s.path() / particlesPath, fs::perms::none); }, Run::asOtherUser,
+     "error: particles/load.prtc: cannot read it: Permission denied\n", {"error: particles/load.prtc not found"}, 0},
+    {"empty room", [](const Scratch& s) { s.writeFile(roomPath, ""); }, Run::plain, noCorners, {}, 0},
+    {"garbage for particles", [](const Scratch& s) { s.writeFile(particlesPath, "\xde\xad\xbe\xef\x01\x02 \xff"); },
+     Run::plain,
+     "warning: particles/load.prtc: line 1: expected a whole number for the count, found '\\xAD\\xBE\\xEF\\x01\\x02'; "
+     "kept 0 sources\n",
+     {}, 0},
+    {"a typo in the middle of the room",
+     [](const Scratch& s) {
+         s.writeFile(roomPath, "r\n0.1 0.1\n0.9 0.1\n0.95 0.5\n0.9 0.9\n0.1 0.9\nO.95 0.5\n0.05 0.5\n");
+     },
+     Run::plain, "warning: rooms/load.room: line 7: expected a number, found 'O.95'; kept 5 corners\n", {}, 0},
+    {"a record cut short",
+     [](const Scratch& s) { s.writeFile(particlesPath, oneCloud + "100 0.3 0.3 0"); }, Run::plain,
+     "warning: particles/load.prtc: line 3: expected a number for the end angle, found the end of the file; kept 1 "
+     "source\n",
+     {}, 0},
+    {"a room of one corner", [](const Scratch& s) { s.writeFile(roomPath, "r\n0.5 0.5\n"); }, Run::plain,
+     "warning: rooms/load.room: 1 distinct corner: particles will not be contained\n", {}, 0},
+    {"a room of two corners", [](const Scratch& s) { s.writeFile(roomPath, "r\n0.1 0.5\n0.9 0.5\n"); }, Run::plain,
+     "warning: rooms/load.room: 2 distinct corners: particles will not be contained\n", {}, 0},
+    {"a count too large for memory, alone",
+     [](const Scratch& s) { s.writeFile(particlesPath, "s\n1000000000 0.5 0.5 0 360 red\n"); }, Run::withMemoryLimit,
+     tooLarge + "error: particles/load.prtc: no particle field could be made\n", {}, 1},
+    {"a count too large for memory, beside one that fits",
+     [](const Scratch& s) { s.writeFile(particlesPath, std::string("s\n1000000000 0.5 0.5 0 360 red\n") + cloudRecord); },
+     Run::withMemoryLimit, tooLarge, {}, 0},
+};
+
+class BadInputs : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
+{
+    const BadInput& c = GetParam();
+    Scratch scratch;
+    scratch.copyFromRepository(roomPath);
+    scratch.writeFile(particlesPath, oneCloud);
+    c.makeFiles(scratch);
+
+    std::function<void()> inChild;
+    if (c.run == Run::asOtherUser && ::getuid() == 0) {
+        // nobody must reach the working directory and its files.
+        fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+        if (::getpwnam("nobody") == nullptr)
+            GTEST_SKIP() << "running as root and there is no user nobody to read the file as";
+        inChild = becomeNobody;
+    } else if (c.run == Run::withMemoryLimit) {
+        inChild = limitMemory;
+    }
+
+    ProgramUnderTest program(scratch.path(), {}, true, inChild);
+    if (c.status == 0) {
+        ASSERT_TRUE(program.waitForWindow()) << "no window; stdout:\n"
+                                             << program.standardOutput() << "\nstderr:\n"
+                                             << program.standardError();
+        program.press("Escape");
+    }
+    const std::optional<int> status = program.waitForExit(30s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, c.status);
+    EXPECT_EQ(program.standardError(), c.standardError);
+
+    const std::string out = program.standardOutput();
+    std::size_t from = 0;
+    for (const std::string& line : c.standardOutputLines) {
+        const std::size_t at = out.find(line + "\n", from);
+        EXPECT_NE(at, std::string::npos) << line << "\nin:\n" << out;
+        from = at == std::string::npos ? from : at + line.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputs, ::testing::ValuesIn(cases), [](const auto& param) {
+    std::string name;
+    for (const char c : std::string(param.param.what))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+} // namespace

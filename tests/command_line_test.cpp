@@ -1,0 +1,161 @@
+// The command line: which words set what, which are only warned about, and
+// which stop the run before it starts.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+const std::string defaultRoom = "rooms/load.room";
+const std::string defaultParticles = "particles/load.prtc";
+
+Talvine::Options parse(std::vector<std::string_view> words)
+{
+    words.insert(words.begin(), "talvineCL");
+    return Talvine::parseCommandLine(words, defaultRoom, defaultParticles);
+}
+
+TEST(CommandLine, NoArgumentsKeepEveryDefault)
+{
+    const Talvine::Options options = parse({});
+    EXPECT_EQ(options.roomPath, defaultRoom);
+    EXPECT_EQ(options.particlesPath, defaultParticles);
+    EXPECT_FALSE(options.rotating);
+    EXPECT_FALSE(options.device);
+    EXPECT_FALSE(options.frames);
+    EXPECT_FALSE(options.recordPath);
+    EXPECT_FALSE(options.window);
+    EXPECT_FALSE(options.showHelp);
+    EXPECT_FALSE(options.showVersion);
+    EXPECT_TRUE(options.warnings.empty());
+}
+
+TEST(CommandLine, RotationSwitchCountsWhereverItStandsAndOnlyExactly)
+{
+    struct Case {
+        std::vector<std::string_view> words;
+        bool rotating;
+    };
+    const std::vector<Case> cases{
+        {{"-r"}, true},
+        {{"--rotate"}, true},
+        {{"--frames", "5", "-r"}, true},
+        {{"extra", "--rotate", "--frames=5"}, true},
+        {{"-r", "-r"}, true},
+        {{"-R"}, false},
+        {{"--rotates"}, false},
+        {{"--rot"}, false},
+        {{"--ROTATE"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse(c.words).rotating, c.rotating) << c.words.front();
+    }
+    const std::vector<std::string_view> namedSwitch{"-r"};
+    EXPECT_TRUE(Talvine::parseCommandLine(namedSwitch, defaultRoom, defaultParticles).rotating)
+        << "the program's own name has always counted";
+}
+
+TEST(CommandLine, ValuesComeFromTheNextWordOrAfterEquals)
+{
+    const Talvine::Options options =
+        parse({"--room", "/tmp/a.room", "--particles=b c.prtc", "--frames", "30", "--device=cpu"});
+    EXPECT_EQ(options.roomPath, "/tmp/a.room");
+    EXPECT_EQ(options.particlesPath, "b c.prtc");
+    EXPECT_EQ(options.frames, 30);
+    EXPECT_EQ(options.device, Talvine::DeviceKind::cpu);
+    EXPECT_TRUE(options.warnings.empty());
+
+    EXPECT_EQ(parse({"--window", "960x540"}).window, (Talvine::WindowSize{960, 540}));
+    EXPECT_EQ(parse({"--window=800X600"}).window, (Talvine::WindowSize{800, 600}));
+    EXPECT_EQ(parse({"--record", "out/clip.webp"}).recordPath, "out/clip.webp");
+    EXPECT_EQ(parse({"--device", "gpu"}).device, Talvine::DeviceKind::gpu);
+    EXPECT_EQ(parse({"--device", "any"}).device, Talvine::DeviceKind::any);
+    EXPECT_EQ(parse({"--room", "-r"}).roomPath, "-r") << "a value is taken as it is, as getopt does";
+}
+
+TEST(CommandLine, SceneNamesBothFilesAndLaterOptionsWin)
+{
+    const Talvine::Options scene = parse({"--scene", "ellipse"});
+    EXPECT_EQ(scene.roomPath, "rooms/ellipse.room");
+    EXPECT_EQ(scene.particlesPath, "particles/ellipse.prtc");
+
+    const Talvine::Options roomAfter = parse({"--scene", "ellipse", "--room", "own.room"});
+    EXPECT_EQ(roomAfter.roomPath, "own.room");
+    EXPECT_EQ(roomAfter.particlesPath, "particles/ellipse.prtc");
+
+    const Talvine::Options sceneAfter = parse({"--room", "own.room", "--scene=stadium"});
+    EXPECT_EQ(sceneAfter.roomPath, "rooms/stadium.room");
+}
+
+TEST(CommandLine, HelpAndVersionAreAskedForByTheirSwitches)
+{
+    EXPECT_TRUE(parse({"--help"}).showHelp);
+    EXPECT_TRUE(parse({"-r", "-h"}).showHelp);
+    EXPECT_TRUE(parse({"--version"}).showVersion);
+    EXPECT_FALSE(parse({"--version"}).showHelp);
+}
+
+TEST(CommandLine, UnknownOptionsAndStrayWordsAreWarnedAboutByName)
+{
+    const Talvine::Options options = parse({"--rotat", "extra", "-x", "--frames", "3"});
+    ASSERT_EQ(options.warnings.size(), 3u);
+    EXPECT_NE(options.warnings[0].find("'--rotat'"), std::string::npos) << options.warnings[0];
+    EXPECT_NE(options.warnings[0].find("--help"), std::string::npos) << options.warnings[0];
+    EXPECT_NE(options.warnings[1].find("'extra'"), std::string::npos) << options.warnings[1];
+    EXPECT_NE(options.warnings[2].find("'-x'"), std::string::npos) << options.warnings[2];
+    EXPECT_EQ(options.frames, 3) << "the run goes on with the rest";
+}
+
+TEST(CommandLine, MissingOrBadValuesStopTheRun)
+{
+    struct Case {
+        std::vector<std::string_view> words;
+        std::string_view named;
+    };
+    const std::vector<Case> cases{
+        {{"--room"}, "--room"},
+        {{"-r", "--particles"}, "--particles"},
+        {{"--room="}, "--room"},
+        {{"--frames", "x"}, "--frames"},
+        {{"--frames", "0"}, "--frames"},
+        {{"--frames", "-4"}, "--frames"},
+        {{"--frames", "12x"}, "--frames"},
+        {{"--frames", "99999999999999999999"}, "--frames"},
+        {{"--device", "tpu"}, "--device"},
+        {{"--device", "GPU"}, "--device"},
+        {{"--scene", "../load"}, "--scene"},
+        {{"--record", "clip.png"}, "--record"},
+        {{"--record", "mp4"}, "--record"},
+        {{"--window", "960"}, "--window"},
+        {{"--window", "960x"}, "--window"},
+        {{"--window", "0x540"}, "--window"},
+        {{"--window", "960x-540"}, "--window"},
+        {{"--window", "960x540x2"}, "--window"},
+        {{"--window", "99999x540"}, "--window"},
+        {{"--rotate=yes"}, "--rotate"},
+        {{"--help=all"}, "--help"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parse(c.words);
+            ADD_FAILURE() << c.words.front() << " was accepted";
+        } catch (const Talvine::CommandLineError& error) {
+            EXPECT_NE(std::string_view(error.what()).find(c.named), std::string_view::npos) << error.what();
+        }
+    }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionKeyAndFileFormat)
+{
+    const std::string help = Talvine::helpText();
+    for (const char* word : {"--room FILE", "--particles FILE", "--scene NAME", "-r, --rotate", "--device",
+                             "--frames N", "--record FILE", "--window WxH", "-h, --help", "--version", "Space", "Esc", "Room file", "Particles file"}) {
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    }
+}
+
+} // namespace
