@@ -6,9 +6,15 @@
 #include <stdexcept>
 #include <utility>
 
+#include <unistd.h>
+
 namespace Talvine::Bench {
 
-GridReporter::GridReporter(std::map<std::string, GridCase> cases_) : cases(std::move(cases_)) {}
+// Colours only on a terminal: a file or a pipe gets plain text.
+GridReporter::GridReporter(std::map<std::string, GridCase> cases_)
+    : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular), cases(std::move(cases_))
+{
+}
 
 void GridReporter::ReportRuns(const std::vector<Run>& runs)
 {

@@ -78,6 +78,9 @@ private:
     std::unique_ptr<ColCode> code;
 };
 
+// The colour names setColor knows, in the order of its table.
+std::vector<std::string> colorNames();
+
 // The scene: a closed polygon of walls, the particle sources and their fields.
 class Room {
 public:
@@ -112,6 +115,11 @@ public:
     void addCorner(float x, float y);
     void checkCorners();
     PointList getCorners() const;
+    // Whether a point lies inside the walls as they stand now, by the even-odd
+    // rule over the walls of getCorners() (the test the update step keeps
+    // particles in with); a corner list that does not close, or a room
+    // without walls, contains nothing.
+    bool contains(Point2f point) const;
     void loadRoom(std::string path);
 
     // Sources and fields.

@@ -10,12 +10,16 @@ set -eu
 install_missing $packages_build $packages_bench
 build "$repo_root/build-bench" -DTALVINE_BUILD_TESTS=OFF -DTALVINE_BUILD_BENCH=ON
 
+# Idle OpenMP threads sleep rather than spin: on a shared machine spinning
+# threads take the cores that the others, and the device's threads, wait for.
+export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
+
 results="$repo_root/bench-results"
 mkdir -p "$results"
-echo "load before: $(uptime)" | tee "$results/bench.txt"
+echo "load before: $(uptime); OMP_WAIT_POLICY=$OMP_WAIT_POLICY" | tee "$results/bench.txt"
 status=0
 "$repo_root/build-bench/bench/talvine_bench" --benchmark_repetitions="${REPETITIONS:-3}" \
-    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true --benchmark_color=false \
+    --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --csv="$results/grid.csv" "$@" >>"$results/bench.txt" 2>&1 || status=$?
 echo "load after: $(uptime)" >>"$results/bench.txt"
 cat "$results/bench.txt"

@@ -187,8 +187,10 @@ TEST(FloatBuffer, ReportsAnAllocationTheDeviceCannotProvide)
     }
 }
 
+#ifdef TALVINE_SYCL_STANDIN
 // The queue is built once per process, so the missing device is seen in a child
-// process started afresh with the stand-in's device hidden.
+// process started afresh with the stand-in's device hidden; only the stand-in
+// can hide its device.
 TEST(NoGpu, FieldUpdatePropagatesTheRuntimeError)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -208,5 +210,6 @@ TEST(NoGpu, FieldUpdatePropagatesTheRuntimeError)
     EXPECT_EXIT(updateWithoutDevice(), testing::ExitedWithCode(3), "");
     unsetenv("SYCL_STANDIN_HIDE_DEVICE");
 }
+#endif
 
 } // namespace

@@ -107,15 +107,17 @@ Rgb Screenshot::brightestNear(int x, int y, int radius) const
     return best;
 }
 
-Scratch::Scratch()
+Scratch::Scratch(bool withShaders)
 {
     std::string pattern = (fs::temp_directory_path() / "talvine-e2e-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot create a scratch directory");
     }
     dir_ = pattern;
-    copyFromRepository("shaders/blur2.fs");
-    copyFromRepository("shaders/rotate.fs");
+    if (withShaders) {
+        copyFromRepository("shaders/blur2.fs");
+        copyFromRepository("shaders/rotate.fs");
+    }
 }
 
 Scratch::~Scratch()
@@ -138,9 +140,16 @@ void Scratch::copyFromRepository(const fs::path& relative) const
 
 ProgramUnderTest::ProgramUnderTest(const fs::path& workDir, const std::vector<std::string>& args, bool display,
                                    const std::function<void()>& inChild)
+    : ProgramUnderTest(TALVINE_BINARY, workDir, args, display, inChild)
+{
+}
+
+ProgramUnderTest::ProgramUnderTest(const fs::path& binary, const fs::path& workDir,
+                                   const std::vector<std::string>& args, bool display,
+                                   const std::function<void()>& inChild)
     : workDir_(workDir)
 {
-    std::vector<std::string> argvStrings{TALVINE_BINARY};
+    std::vector<std::string> argvStrings{binary.string()};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argvStrings) {
@@ -198,9 +207,21 @@ std::optional<std::string> ProgramUnderTest::waitForWindow(std::chrono::seconds 
 
 void ProgramUnderTest::press(const std::string& key) const
 {
-    const std::string command = "xdotool keydown " + key + " && sleep 0.1 && xdotool keyup " + key;
+    // raylib samples the keys once a frame and misses a press released within
+    // it, so the key stays down across several frames even when frames are
+    // slow; 0.4 s is still short of the X server's autorepeat delay (0.66 s).
+    const std::string command = "xdotool keydown " + key + " && sleep 0.4 && xdotool keyup " + key;
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("xdotool failed for key " + key);
+    }
+}
+
+void ProgramUnderTest::click(const std::string& windowId, int x, int y) const
+{
+    const std::string command = "xdotool mousemove --window " + windowId + " " + std::to_string(x) + " " +
+                                std::to_string(y) + " && xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1";
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("xdotool failed to click at " + std::to_string(x) + "," + std::to_string(y));
     }
 }
 

@@ -39,10 +39,11 @@ private:
 };
 
 // A scratch directory holding the program's data files: the repository's
-// shaders, and the room and particles files a test asks for.
+// shaders (unless withShaders is false), and the room and particles files a
+// test asks for.
 class Scratch {
 public:
-    Scratch();
+    explicit Scratch(bool withShaders = true);
     ~Scratch();
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
@@ -63,6 +64,10 @@ public:
     // if it throws, the process ends with status 127.
     ProgramUnderTest(const std::filesystem::path& workDir, const std::vector<std::string>& args, bool display = true,
                      const std::function<void()>& inChild = {});
+    // The same for another binary, such as an installed copy of the program.
+    ProgramUnderTest(const std::filesystem::path& binary, const std::filesystem::path& workDir,
+                     const std::vector<std::string>& args, bool display = true,
+                     const std::function<void()>& inChild = {});
     ~ProgramUnderTest();
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
@@ -71,6 +76,8 @@ public:
     std::optional<std::string> waitForWindow(std::chrono::seconds timeout = std::chrono::seconds(20)) const;
     // Holds a key (an xdotool key name) long enough for the program to see it.
     void press(const std::string& key) const;
+    // Moves the pointer to (x, y) of the window and holds the left button down for a moment.
+    void click(const std::string& windowId, int x, int y) const;
     // Exit status after the process ended by itself, or nothing within the timeout.
     std::optional<int> waitForExit(std::chrono::seconds timeout = std::chrono::seconds(30));
 

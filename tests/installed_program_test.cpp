@@ -1,0 +1,102 @@
+// The program as installed by `cmake --install`, started from a directory of
+// its own: it reads the files shipped with it wherever the working directory
+// has none, and the working directory's own files first.
+#include "support/program_under_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TalvineTest::ProgramUnderTest;
+using TalvineTest::Rgb;
+using TalvineTest::Scratch;
+using TalvineTest::Screenshot;
+
+bool isWhitish(Rgb c)
+{
+    return c.r >= 200 && c.g >= 200 && c.b >= 200;
+}
+
+// Walls and their glow are grey; only particles have colour.
+bool showsParticles(const Screenshot& shot)
+{
+    for (int y = 0; y < shot.height(); y += 2) {
+        for (int x = 0; x < shot.width(); x += 2) {
+            const Rgb c = shot.at(x, y);
+            if (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 100) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool hasLine(const std::string& text, const std::string& line)
+{
+    return text.find(line) != std::string::npos;
+}
+
+// Runs the installed program in `scratch` until it has shown a few frames,
+// takes a screenshot, and ends it with Escape; returns the screenshot and its
+// standard output.
+struct InstalledRun {
+    Screenshot shot;
+    std::string output;
+};
+
+InstalledRun runInstalled(const Scratch& scratch)
+{
+    ProgramUnderTest program(TALVINE_INSTALLED_BINARY, scratch.path(), {});
+    EXPECT_TRUE(program.waitForWindow().has_value()) << program.standardError();
+    // A runtime may take a while over its first update; wait for the first
+    // frame on the screen, then let a few more pass.
+    const Screenshot blank = Screenshot::ofScreen(scratch.path());
+    for (int tries = 0; tries < 80 && Screenshot::ofScreen(scratch.path()) == blank; ++tries) {
+        std::this_thread::sleep_for(250ms);
+    }
+    std::this_thread::sleep_for(1000ms);
+    InstalledRun run{Screenshot::ofScreen(scratch.path()), ""};
+    program.press("Escape");
+    const auto status = program.waitForExit();
+    EXPECT_EQ(status, 0) << program.standardError();
+    run.output = program.standardOutput();
+    return run;
+}
+
+// The shipped room's first corner, (0.94, 0.5) of the screen.
+constexpr int shippedCornerX = 1805;
+constexpr int shippedCornerY = 540;
+
+TEST(InstalledProgram, ReadsItsShippedFilesFromAnEmptyDirectory)
+{
+    const Scratch empty(false);
+    const InstalledRun run = runInstalled(empty);
+
+    EXPECT_FALSE(hasLine(run.output, "not found")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "shaders/blur2.fs] Text file loaded successfully")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "shaders/rotate.fs] Text file loaded successfully")) << run.output;
+    EXPECT_TRUE(isWhitish(run.shot.brightestNear(shippedCornerX, shippedCornerY, 2))) << "no shipped room";
+    EXPECT_TRUE(showsParticles(run.shot)) << "no shipped clouds";
+}
+
+TEST(InstalledProgram, ReadsTheWorkingDirectorysFilesFirst)
+{
+    const Scratch own(false);
+    own.writeFile("rooms/load.room", "p\n300 300\n1600 300\n1600 800\n300 800\n");
+    const InstalledRun run = runInstalled(own);
+
+    EXPECT_FALSE(hasLine(run.output, "not found")) << run.output;
+    for (const int x : {400, 950, 1500}) {
+        EXPECT_TRUE(isWhitish(run.shot.brightestNear(x, 300, 2))) << "no wall of its own room at " << x << ",300";
+    }
+    EXPECT_FALSE(isWhitish(run.shot.brightestNear(shippedCornerX, shippedCornerY, 2))) << "the shipped room is drawn";
+    // It has no particles file of its own, so the shipped one is read.
+    EXPECT_TRUE(showsParticles(run.shot)) << "no shipped clouds";
+}
+
+} // namespace
