@@ -68,6 +68,9 @@ private:
     std::unique_ptr<ColCode> code;
 };
 
+// The colour names setColor knows, in the order of its table.
+std::vector<std::string> colorNames();
+
 // The scene: a closed polygon of walls, the particle sources and their fields.
 class Room {
 public:
@@ -102,6 +105,10 @@ public:
     void addCorner(float x, float y);
     void checkCorners();
     PointList getCorners() const;
+    // Whether a point lies inside the walls as they stand now, by the even-odd
+    // rule over the walls of getCorners(); points on no side of a wall count
+    // as outside, and so does everything in a room without walls.
+    bool contains(Point2f point) const;
     void loadRoom(std::string path);
 
     // Sources and fields.

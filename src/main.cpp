@@ -1,6 +1,8 @@
 // talvineCL: start-up, the frame loop with its keys, and an orderly shutdown.
+#include "click_rings.h"
 #include "command_line.h"
 #include "data_files.h"
+#include "help_overlay.h"
 #include "recorder.h"
 #include "render.h"
 #include "talvineCL.h"
@@ -35,6 +37,8 @@ struct LoopState {
     bool showFps = false;
     bool rotating = false;
     bool paused = false;
+    bool showHelp = false;
+    Talvine::ParticleLight light = Talvine::ParticleLight::solid;
     float rotationStep = initialRotationStep;
     // Known once the first update with a field has made the device queue.
     std::optional<std::string> deviceName;
@@ -64,6 +68,38 @@ void handleKeys(LoopState& state, Talvine::Room& room)
     if (IsKeyPressed(KEY_T)) {
         room.reverseInterval();
     }
+    if (IsKeyPressed(KEY_A)) {
+        state.light = state.light == Talvine::ParticleLight::solid ? Talvine::ParticleLight::additive
+                                                                    : Talvine::ParticleLight::solid;
+    }
+    if (IsKeyPressed(KEY_H)) {
+        state.showHelp = !state.showHelp;
+    }
+}
+
+// A left click inside the room emits a ring there; the window point is taken
+// back to scene pixels first when the scene is letterboxed.
+void handleClick(Talvine::ClickRings& rings, Talvine::Room& room, const std::optional<Talvine::Letterbox>& letterbox)
+{
+    if (!IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
+        return;
+    }
+    const Vector2 cursor = GetMousePosition();
+    const Talvine::Point2f inWindow{cursor.x, cursor.y};
+    const std::optional<Talvine::Point2f> inScene = letterbox ? letterbox->toScene(inWindow) : inWindow;
+    if (inScene) {
+        rings.emitAt(room, *inScene);
+    }
+}
+
+Talvine::RunState runState(const LoopState& state, const Talvine::Room& room)
+{
+    std::int64_t particles = 0;
+    for (int i = 0; i < room.getFieldCount(); ++i) {
+        particles += room.getField(i).getCount();
+    }
+    return Talvine::RunState{state.paused, Talvine::Room::interval < 0.0f, state.rotating, state.rotationStep > 0.0f,
+                             state.blurOn, state.showWalls, particles, state.deviceName.value_or("")};
 }
 
 // The device queue is made by the first update that moves a field; its device
@@ -162,21 +198,26 @@ int run(const Talvine::Options& options)
     SetTargetFPS(targetFps);
     Talvine::RenderResources render(letterbox);
 
+    LoopState state;
+    state.rotating = options.rotating;
     std::optional<Talvine::Recorder> recorder;
     const auto drawOnTop = [&] {
+        if (state.showHelp) {
+            Talvine::drawHelpOverlay(runState(state, room), shown.width);
+        }
         if (options.recordPath) {
             recordFrame(recorder, *options.recordPath);
         }
     };
 
-    LoopState state;
-    state.rotating = options.rotating;
+    Talvine::ClickRings rings;
     std::int64_t framesShown = 0;
     while (!runIsOver(options, framesShown)) {
         handleKeys(state, room);
+        handleClick(rings, room, letterbox);
         stepSimulation(state, room);
         wallPoints = room.getCorners();
-        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, drawOnTop);
+        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.light, drawOnTop);
         ++framesShown;
     }
     if (recorder) {

@@ -151,6 +151,14 @@ void ParticleField::setColor(std::string name)
     }
 }
 
+std::vector<std::string> colorNames()
+{
+    std::vector<std::string> names;
+    for (const NamedColor& entry : colorTable)
+        names.emplace_back(entry.name);
+    return names;
+}
+
 const std::int32_t* ParticleField::getColor() const { return &heldRecord(code).color.r; }
 
 void ParticleField::setInterval(float dt) { heldRecord(code).interval = dt; }

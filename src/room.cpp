@@ -242,21 +242,36 @@ std::uint64_t bytesOfParticles(std::int32_t count)
     return count > 0 ? static_cast<std::uint64_t>(count) * 2 * sizeof(Point2f) : 0;
 }
 
-// The memory this process can have: the machine's, or less under a resource limit.
-std::uint64_t usableMemory()
+// Memory this process can still take: what the machine has available
+// without swapping, or less under a resource limit on its address space or data.
+std::uint64_t memoryLeft()
 {
-    std::uint64_t usable = std::numeric_limits<std::uint64_t>::max();
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0)
-        usable = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-    for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    std::uint64_t left = std::numeric_limits<std::uint64_t>::max();
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string key; meminfo >> key;) {
+        std::uint64_t kibibytes = 0;
+        if (key == "MemAvailable:" && meminfo >> kibibytes) {
+            left = kibibytes * 1024;
+            break;
+        }
+        meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    const auto pageSize = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    std::uint64_t sizePages = 0;
+    std::uint64_t dataPages = 0;
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t unused = 0;
+    statm >> sizePages >> unused >> unused >> unused >> unused >> dataPages;
+    for (const auto& [resource, inUse] : {std::pair{RLIMIT_AS, sizePages * pageSize}, std::pair{RLIMIT_DATA, dataPages * pageSize}}) {
         ::rlimit limit{};
         if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            usable = std::min<std::uint64_t>(usable, limit.rlim_cur);
+            left = std::min<std::uint64_t>(left, limit.rlim_cur > inUse ? limit.rlim_cur - inUse : 0);
     }
-    return usable;
+    return left;
 }
+
+// Sources not made for lack of memory are named one by one up to this many, then counted.
+constexpr int namedFailures = 10;
 
 void setEveryInterval(std::vector<ParticleField>& fields, float dt)
 {
@@ -336,6 +351,23 @@ void Room::checkCorners()
 
 PointList Room::getCorners() const { return liveImpl(impl).corners; }
 
+bool Room::contains(Point2f point) const
+{
+    const PointList& corners = liveImpl(impl).corners;
+    bool inside = false;
+    for (std::size_t k = 1; k < corners.size(); ++k) {
+        const Point2f a = corners[k - 1];
+        const Point2f b = corners[k];
+        // A wall counts when it spans the point's height, taking each end's height as half-open.
+        if ((a.y > point.y) != (b.y > point.y)) {
+            const double crossingX = a.x + (double{point.y} - a.y) * (double{b.x} - a.x) / (double{b.y} - a.y);
+            if (point.x < crossingX)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
 void Room::loadRoom(std::string path)
 {
     ImplRoom& room = liveImpl(impl);
@@ -407,8 +439,14 @@ void Room::loadParticles(std::string path)
             break;
         ++kept;
         // The file carries no fading values: sources from it keep decayPeriod 0 and never fade.
-        room.origins.push_back({path, kept, reader.line()});
         sources.push_back(std::move(*source));
+        try {
+            room.origins.push_back({path, kept, reader.line()});
+        } catch (...) {
+            // Each source keeps its origin at the same place in the two lists.
+            sources.pop_back();
+            throw;
+        }
     }
     if (!reader.reportStop(InputFile::counted(kept, "source")) && kept == 0)
         InputFile::warn(path, "holds no particle sources");
@@ -417,35 +455,35 @@ void Room::loadParticles(std::string path)
 void Room::addFields()
 {
     const ImplRoom& room = liveImpl(impl);
-    const std::uint64_t usable = usableMemory();
-    std::uint64_t held = 0;
-    for (const ParticleField& field : fields)
-        held += bytesOfParticles(field.getCount());
-
+    std::uint64_t left = memoryLeft();
     bool madeAny = false;
+    int failures = 0;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const fieldInfo& source = sources[i];
         const SourceOrigin& origin = room.origins[i];
         const std::uint64_t needed = bytesOfParticles(source.count);
-        const std::string need = InputFile::counted(source.count, "particle") + " need about " +
-                                 InputFile::aboutBytes(static_cast<double>(needed)) + " of memory";
-        const std::uint64_t left = usable > held ? usable - held : 0;
+        const auto refuse = [&](std::string_view why) {
+            if (++failures <= namedFailures)
+                InputFile::fail(origin.path, origin.where() + ": " + InputFile::counted(source.count, "particle") +
+                                                 " need about " + InputFile::aboutBytes(static_cast<double>(needed)) +
+                                                 " of memory" + std::string(why) + "; that source is not created");
+        };
         if (needed > left) {
-            InputFile::fail(origin.path, origin.where() + ": " + need + ", more than the " +
-                                             InputFile::aboutBytes(static_cast<double>(left)) +
-                                             " this machine has left for them; that source is not created");
+            refuse(", more than the " + InputFile::aboutBytes(static_cast<double>(left)) + " this machine has left");
             continue;
         }
         try {
             initField(source);
         } catch (const std::bad_alloc&) {
-            InputFile::fail(origin.path,
-                            origin.where() + ": " + need + ", and there is not that much free; that source is not created");
+            refuse(", and there is not that much free");
             continue;
         }
-        held += needed;
+        left -= needed;
         madeAny = true;
     }
+    if (failures > namedFailures)
+        InputFile::fail(room.origins.front().path, InputFile::counted(failures - namedFailures, "more source") +
+                                                       " could not be made for lack of memory");
     if (!sources.empty() && !madeAny)
         InputFile::fail(room.origins.front().path, "no particle field could be made");
 }

@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -41,7 +42,7 @@ struct BadInput {
     const char* what;
     std::function<void(const Scratch&)> makeFiles; // after the default room and one cloud are written
     Run run;
-    std::string standardError;                     // exactly
+    std::string standardError;                     // exactly, but for each <size>, a size like "4.2 GB"
     std::vector<std::string> standardOutputLines;  // each in this order among raylib's log
     int status;                                    // 0 after Escape in its window; else ended before one
 };
@@ -72,7 +73,7 @@ void limitMemory()
 const std::string roomMissing = "error\nerror: rooms/load.room not found";
 const std::string noCorners = "warning: rooms/load.room: no corners: particles will not be contained\n";
 const std::string tooLarge = "error: particles/load.prtc: record 1 (line 2): 1000000000 particles need about 16 GB of "
-                             "memory, more than the 4.3 GB this machine has left for them; that source is not created\n";
+                             "memory, more than the <size> this machine has left; that source is not created\n";
 
 const BadInput cases[] = {
     {"room is a directory",
@@ -120,6 +121,38 @@ const BadInput cases[] = {
      Run::withMemoryLimit, tooLarge, {}, 0},
 };
 
+// Length of the size like "4.2 GB" or "512 B" at the start of the text, or 0 if there is none.
+std::size_t sizeAtStart(std::string_view text)
+{
+    const std::size_t digits = text.find_first_not_of("0123456789.");
+    if (digits == 0 || digits == std::string_view::npos || text[digits] != ' ')
+        return 0;
+    std::size_t unit = digits + 1;
+    if (unit < text.size() && std::string_view("kMGTP").find(text[unit]) != std::string_view::npos)
+        ++unit;
+    return unit < text.size() && text[unit] == 'B' ? unit + 1 : 0;
+}
+
+// True if the text is the expected one, where each "<size>" stands for a size like "4.2 GB".
+bool matchesWithSizes(std::string_view text, std::string_view expected)
+{
+    constexpr std::string_view placeholder = "<size>";
+    for (;;) {
+        const std::size_t next = expected.find(placeholder);
+        const std::string_view literal = expected.substr(0, next);
+        if (!text.starts_with(literal))
+            return false;
+        text.remove_prefix(literal.size());
+        if (next == std::string_view::npos)
+            return text.empty();
+        const std::size_t size = sizeAtStart(text);
+        if (size == 0)
+            return false;
+        text.remove_prefix(size);
+        expected.remove_prefix(next + placeholder.size());
+    }
+}
+
 class BadInputs : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
@@ -152,7 +185,8 @@ TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
     const std::optional<int> status = program.waitForExit(30s);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, c.status);
-    EXPECT_EQ(program.standardError(), c.standardError);
+    EXPECT_TRUE(matchesWithSizes(program.standardError(), c.standardError))
+        << "standard error:\n" << program.standardError() << "expected:\n" << c.standardError;
 
     const std::string out = program.standardOutput();
     std::size_t from = 0;

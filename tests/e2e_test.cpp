@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -462,6 +464,27 @@ TEST_F(EndToEnd, RecordWithoutFfmpegIsAClearErrorAfterAnOrderlyClose)
     EXPECT_TRUE(contains(program.standardOutput(), "Window closed successfully"));
 }
 
+// A window's place and size on the screen, from xdotool.
+struct WindowGeometry {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+WindowGeometry geometryOf(const std::string& windowId)
+{
+    const std::string text = commandOutput("xdotool getwindowgeometry --shell " + windowId);
+    const auto field = [&](const std::string& name) {
+        const std::size_t at = text.find("\n" + name + "=");
+        if (at == std::string::npos) {
+            throw std::runtime_error("no " + name + " in: " + text);
+        }
+        return std::stoi(text.substr(at + name.size() + 2));
+    };
+    return {field("X"), field("Y"), field("WIDTH"), field("HEIGHT")};
+}
+
 TEST_F(EndToEnd, WindowOptionShowsTheWholeSceneScaledInBothFrames)
 {
     scratch.copyFromRepository("rooms/load.room");
@@ -471,15 +494,11 @@ TEST_F(EndToEnd, WindowOptionShowsTheWholeSceneScaledInBothFrames)
         const auto window = program.waitForWindow();
         ASSERT_TRUE(window) << program.standardError();
         letFramesPass();
-        const std::string geometry = commandOutput("xdotool getwindowgeometry --shell " + *window);
-        ASSERT_TRUE(contains(geometry, "WIDTH=" + std::to_string(size.width))) << geometry;
-        ASSERT_TRUE(contains(geometry, "HEIGHT=" + std::to_string(size.height))) << geometry;
-        const auto field = [&](const std::string& name) {
-            const std::size_t at = geometry.find(name + "=");
-            return std::stoi(geometry.substr(at + name.size() + 1));
-        };
-        const int windowX = field("X");
-        const int windowY = field("Y");
+        const WindowGeometry geometry = geometryOf(*window);
+        ASSERT_EQ(geometry.width, size.width);
+        ASSERT_EQ(geometry.height, size.height);
+        const int windowX = geometry.x;
+        const int windowY = geometry.y;
         const Talvine::Letterbox box(size, Talvine::WindowSize{1920, 1080});
         const auto onScreen = [&](int sceneX, int sceneY) {
             return std::pair{windowX + box.left() + sceneX * box.width() / 1920,
@@ -514,6 +533,177 @@ TEST_F(EndToEnd, WindowOptionShowsTheWholeSceneScaledInBothFrames)
         }
         expectOrderlyExit(program);
     }
+}
+
+// Marks of a colour family around a point: how many, where their middle is, how bright the brightest.
+struct Marks {
+    int count = 0;
+    double meanX = 0.0;
+    double meanY = 0.0;
+    int brightest = 0;
+};
+
+Marks marksNear(const Screenshot& shot, int cx, int cy, int radius, int channel)
+{
+    Marks marks;
+    for (int y = cy - radius; y <= cy + radius; ++y) {
+        for (int x = cx - radius; x <= cx + radius; ++x) {
+            const Rgb c = shot.at(x, y);
+            const int channels[3] = {c.r, c.g, c.b};
+            const int own = channels[channel];
+            const int others = channels[(channel + 1) % 3] + channels[(channel + 2) % 3];
+            if (own > 30 && others < own / 4) {
+                ++marks.count;
+                marks.meanX += x;
+                marks.meanY += y;
+                marks.brightest = std::max(marks.brightest, own);
+            }
+        }
+    }
+    if (marks.count > 0) {
+        marks.meanX /= marks.count;
+        marks.meanY /= marks.count;
+    }
+    return marks;
+}
+
+TEST_F(EndToEnd, AClickInsideTheRoomEmitsAFadingRingAtTheCursorInTheNextColour)
+{
+    constexpr int red = 0;
+    constexpr int blue = 2;
+    scratch.copyFromRepository("rooms/load.room");
+    struct Case {
+        std::vector<std::string> args;
+        int scale; // scene pixels per window pixel
+    };
+    for (const Case& c : {Case{{}, 1}, Case{{"--window", "960x540"}, 2}}) {
+        ProgramUnderTest program(scratch.path(), c.args);
+        const auto window = program.waitForWindow();
+        ASSERT_TRUE(window);
+        const WindowGeometry at = geometryOf(*window);
+        program.press("b");
+        letFramesPass(700ms);
+        const std::string label = c.args.empty() ? "full window" : c.args[1];
+
+        // Outside the ellipse: nothing appears, and the first colour is still unused.
+        program.click(*window, 20 / c.scale, 20 / c.scale);
+        // Inside, at scene (700, 500).
+        program.click(*window, 700 / c.scale, 500 / c.scale);
+        letFramesPass(1000ms);
+        const Screenshot early = shot();
+        const int cx = at.x + 700 / c.scale;
+        const int cy = at.y + 500 / c.scale;
+        const Marks ring = marksNear(early, cx, cy, 200 / c.scale, red);
+        EXPECT_GT(ring.count, 100) << label << ": no red ring at the cursor";
+        EXPECT_NEAR(ring.meanX, cx, 4) << label;
+        EXPECT_NEAR(ring.meanY, cy, 4) << label;
+        EXPECT_EQ(marksNear(early, at.x, at.y, 300 / c.scale, red).count, 0) << label << ": the click outside emitted";
+
+        // The next click gives the next colour of the table.
+        program.click(*window, 1200 / c.scale, 600 / c.scale);
+        letFramesPass(1000ms);
+        const Marks nextRing = marksNear(shot(), at.x + 1200 / c.scale, at.y + 600 / c.scale, 200 / c.scale, blue);
+        EXPECT_GT(nextRing.count, 100) << label << ": the second ring is not blue";
+
+        // The red ring fades and is gone within seconds, however fast the frames come.
+        int brightest = ring.brightest;
+        bool dimmed = false;
+        for (int second = 0; second < 30 && brightest > 0; ++second) {
+            letFramesPass(1000ms);
+            brightest = marksNear(shot(), cx, cy, 600 / c.scale, red).brightest;
+            dimmed = dimmed || (brightest > 0 && brightest <= ring.brightest - 10);
+        }
+        EXPECT_TRUE(dimmed) << label << ": the ring vanished without fading";
+        EXPECT_EQ(brightest, 0) << label << ": the ring did not fade away";
+        expectOrderlyExit(program);
+    }
+}
+
+TEST_F(EndToEnd, HShowsASharpPanelWithTheKeysAndTheStateAndHidesIt)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    auto program = start("s\n200 0.5 0.5 0 360 cyan\n");
+    ASSERT_TRUE(program);
+    const Rgb backing{16, 16, 24};
+    const Rgb keyText{245, 245, 245};
+    const Rgb stateText{255, 200, 80};
+    struct Panel {
+        int backing = 0;
+        int keyText = 0;
+        int stateText = 0;
+        int left = 1920;
+        int bottom = 0;
+    };
+    const auto panelIn = [&](const Screenshot& s) {
+        Panel panel;
+        for (int y = 0; y < s.height(); ++y) {
+            for (int x = 0; x < s.width(); ++x) {
+                const Rgb c = s.at(x, y);
+                if (c == backing) {
+                    ++panel.backing;
+                    panel.left = std::min(panel.left, x);
+                    panel.bottom = std::max(panel.bottom, y);
+                }
+                panel.keyText += c == keyText ? 1 : 0;
+                panel.stateText += c == stateText ? 1 : 0;
+            }
+        }
+        return panel;
+    };
+    EXPECT_EQ(panelIn(shot()).backing, 0) << "a panel before H";
+
+    program->press("h");
+    letFramesPass(700ms);
+    const Screenshot blurred = shot();
+    const Panel shown = panelIn(blurred);
+    EXPECT_GT(shown.backing, 40000);
+    EXPECT_GT(shown.left, 960) << "the panel sits in the right half";
+    EXPECT_LT(shown.bottom, 540) << "the panel sits in the top half";
+    EXPECT_GT(shown.keyText, 1000) << "no keys on the panel";
+    EXPECT_GT(shown.stateText, 500) << "no state on the panel";
+
+    // Never blurred: over the blurred and the direct picture alike, every pixel of the panel is
+    // its backing or one of its two text colours, with nothing in between.
+    program->press("b");
+    letFramesPass(700ms);
+    const Screenshot direct = shot();
+    for (const Screenshot* picture : {&blurred, &direct}) {
+        int top = 1080;
+        int right = 0;
+        for (int y = 0; y <= shown.bottom; ++y) {
+            for (int x = shown.left; x < 1920; ++x) {
+                if (picture->at(x, y) == backing) {
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        for (int y = top; y <= shown.bottom; ++y) {
+            for (int x = shown.left; x <= right; ++x) {
+                const Rgb c = picture->at(x, y);
+                ASSERT_TRUE(c == backing || c == keyText || c == stateText)
+                    << (picture == &blurred ? "blurred" : "direct") << " panel pixel " << x << "," << y << ": "
+                    << int(c.r) << "," << int(c.g) << "," << int(c.b);
+            }
+        }
+    }
+
+    // The state lines follow the run: pausing changes them.
+    program->press("space");
+    letFramesPass(700ms);
+    const Screenshot paused = shot();
+    int changed = 0;
+    for (int y = 0; y <= shown.bottom; ++y) {
+        for (int x = shown.left; x < 1920; ++x) {
+            changed += paused.at(x, y) != direct.at(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 50) << "pausing does not show on the panel";
+
+    program->press("h");
+    letFramesPass(700ms);
+    EXPECT_EQ(panelIn(shot()).backing, 0) << "H did not hide the panel";
+    expectOrderlyExit(*program);
 }
 
 } // namespace

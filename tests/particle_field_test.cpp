@@ -141,6 +141,18 @@ TEST(ParticleFieldStore, ColourTableMatchesWholeNamesExactly)
     }
 }
 
+TEST(ParticleFieldStore, ColourNamesListTheTableInOrder)
+{
+    const std::vector<std::string> expected{"red",    "blue", "green",     "orange",  "yellow",
+                                            "indigo", "violet", "cyan", "darkgreen", "magenta"};
+    EXPECT_EQ(colorNames(), expected);
+    for (const std::string& name : colorNames()) {
+        ParticleField field;
+        field.setColor(name);
+        EXPECT_NE(colorOf(field), (Rgba{255, 255, 255, 255})) << name << " is not in the table";
+    }
+}
+
 TEST(ParticleFieldStore, ColourAddressStaysValidAndSeesLaterChanges)
 {
     ParticleField field;

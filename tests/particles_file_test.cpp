@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <numbers>
 #include <stdexcept>
 #include <string>
@@ -305,31 +306,37 @@ ChildResult inChildWithMemoryLimit(std::uint64_t limit, const std::function<int(
 
 using FieldMemory = RoomSettingsTest;
 
+// Room left in the child's address space by the memory limit of these tests.
+constexpr std::uint64_t headroom = 96u << 20;
+
+// Runs loadParticles and addFields on the file in a child with little memory left;
+// the child's status is the number of fields it made.
+ChildResult makeFieldsWithLittleMemory(const TempFile& file)
+{
+    return inChildWithMemoryLimit(addressSpaceInUse() + headroom, [&] {
+        Room room;
+        room.loadParticles(file.name());
+        room.addFields();
+        return room.getFieldCount();
+    });
+}
+
 TEST_F(FieldMemory, SourceBeyondTheMemoryLeftIsNotCreatedAndTheOthersAre)
 {
     if (addressSanitizer)
         GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
-    const std::uint64_t limit = addressSpaceInUse() + (96u << 20);
-    // The first needs far more than the limit and is refused before anything is allocated; the
-    // second fits the check but not the memory, and fails as it grows.
-    const std::int64_t fitsTheCheckOnly = static_cast<std::int64_t>(limit * 95 / 100 / 16);
-    const TempFile file("x\n1000000000 0 0 0 360 red\n" + std::to_string(fitsTheCheckOnly) +
-                        " 0 0 0 360 green\n1000 0 0 0 360 blue\n");
-    const ChildResult result = inChildWithMemoryLimit(limit, [&] {
-        Room room;
-        room.loadParticles(file.name());
-        room.addFields();
-        return room.getFieldCount() == 1 && room.getField(0).getCount() == 1000 ? 0 : 1;
-    });
-    EXPECT_EQ(result.status, 0);
+    // The first needs far more than is left and is refused before anything is allocated; the
+    // second passes that check, but its lists grow by doubling past what is left, and fail.
+    const std::string fitsTheCheckOnly = std::to_string(headroom * 9 / 10 / 16);
+    const TempFile file("x\n1000000000 0 0 0 360 red\n" + fitsTheCheckOnly + " 0 0 0 360 green\n1000 0 0 0 360 blue\n");
+    const ChildResult result = makeFieldsWithLittleMemory(file);
+    EXPECT_EQ(result.status, 1);
     const std::string refused = "error: " + file.name() +
                                 ": record 1 (line 2): 1000000000 particles need about 16 GB of memory, more than the ";
-    const std::string failed = "error: " + file.name() + ": record 2 (line 3): " + std::to_string(fitsTheCheckOnly) +
-                               " particles need about ";
+    const std::string failed = "error: " + file.name() + ": record 2 (line 3): " + fitsTheCheckOnly + " particles need about ";
     const std::size_t secondLine = result.standardError.find('\n') + 1;
     EXPECT_EQ(result.standardError.rfind(refused, 0), 0u) << result.standardError;
-    EXPECT_NE(result.standardError.find("this machine has left for them; that source is not created\n"),
-              std::string::npos)
+    EXPECT_NE(result.standardError.find(" MB this machine has left; that source is not created\n"), std::string::npos)
         << result.standardError;
     EXPECT_EQ(result.standardError.find(failed), secondLine) << result.standardError;
     EXPECT_TRUE(result.standardError.ends_with(
@@ -342,12 +349,7 @@ TEST_F(FieldMemory, NoSourceThatCanBeMadeIsAnError)
     if (addressSanitizer)
         GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
     const TempFile file("x\n1000000000 0 0 0 360 red\n");
-    const ChildResult result = inChildWithMemoryLimit(addressSpaceInUse() + (96u << 20), [&] {
-        Room room;
-        room.loadParticles(file.name());
-        room.addFields();
-        return room.getFieldCount();
-    });
+    const ChildResult result = makeFieldsWithLittleMemory(file);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.standardError.ends_with("that source is not created\nerror: " + file.name() +
                                                ": no particle field could be made\n"))
@@ -358,20 +360,40 @@ TEST_F(FieldMemory, FieldsAlreadyMadeCountAgainstTheMemory)
 {
     if (addressSanitizer)
         GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
-    // Each source alone fits the limit; the two together do not, so the second is refused unmade.
-    const std::uint64_t limit = addressSpaceInUse() + (96u << 20);
-    const std::string count = std::to_string(limit * 6 / 10 / 16);
+    // Each source alone fits what is left; the two together do not, so the second is refused unmade.
+    const std::string count = std::to_string(headroom * 6 / 10 / 16);
     const TempFile file("x\n" + count + " 0 0 0 360 red\n" + count + " 0 0 0 360 blue\n");
-    const ChildResult result = inChildWithMemoryLimit(limit, [&] {
-        Room room;
-        room.loadParticles(file.name());
-        room.addFields();
-        return room.getFieldCount();
-    });
+    const ChildResult result = makeFieldsWithLittleMemory(file);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.standardError.rfind("error: " + file.name() + ": record 2 (line 3): " + count, 0), 0u)
         << result.standardError;
-    EXPECT_NE(result.standardError.find("this machine has left for them"), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find("this machine has left; that source is not created\n"), std::string::npos)
+        << result.standardError;
+}
+
+TEST_F(FieldMemory, ManySourcesLeftUnmadeAreCountedAfterTheFirstTen)
+{
+    if (addressSanitizer)
+        GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
+    std::string content = "x\n";
+    for (int i = 0; i < 13; ++i)
+        content += "1000000000 0 0 0 360 red\n";
+    const TempFile file(content);
+    const ChildResult result = makeFieldsWithLittleMemory(file);
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> lines;
+    std::istringstream text(result.standardError);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 12u) << result.standardError;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind("error: " + file.name() + ": record " + std::to_string(i + 1) +
+                                                                " (line " + std::to_string(i + 2) + "): 1000000000 particles",
+                                                            0),
+                  0u)
+            << lines[static_cast<std::size_t>(i)];
+    EXPECT_EQ(lines[10], "error: " + file.name() + ": 3 more sources could not be made for lack of memory");
+    EXPECT_EQ(lines[11], "error: " + file.name() + ": no particle field could be made");
 }
 
 using FieldCreation = RoomSettingsTest;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -562,6 +563,39 @@ TEST_F(RoomSettings, AdjustIntervalAddsToTheRoomAndEveryField)
     EXPECT_EQ(bitsOf(Room::interval), bitsOf(expected));
     EXPECT_EQ(bitsOf(room.getField(0).getInterval()), bitsOf(expected));
     EXPECT_EQ(bitsOf(room.getField(1).getInterval()), bitsOf(expected));
+}
+
+TEST(RoomContains, EvenOddRuleOverTheWallsAsTheyStand)
+{
+    // A U: two prongs joined at the bottom, the notch between them outside.
+    Room u;
+    for (const auto& [x, y] : {std::pair{100.0f, 100.0f}, {200.0f, 100.0f}, {200.0f, 300.0f}, {300.0f, 300.0f},
+                               {300.0f, 100.0f}, {400.0f, 100.0f}, {400.0f, 400.0f}, {100.0f, 400.0f}}) {
+        u.addCorner(x, y);
+    }
+    u.checkCorners();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Point2f point;
+        bool inside;
+    };
+    for (const Case& c : {Case{{150, 150}, true}, Case{{350, 150}, true}, Case{{250, 350}, true},
+                          Case{{250, 150}, false}, Case{{250, 299}, false}, Case{{50, 250}, false},
+                          Case{{450, 250}, false}, Case{{250, 450}, false}, Case{{150, 50}, false},
+                          Case{{nan, 150}, false}, Case{{150, nan}, false}}) {
+        EXPECT_EQ(u.contains(c.point), c.inside) << c.point.x << "," << c.point.y;
+    }
+
+    EXPECT_FALSE(Room().contains({0, 0})) << "a room without walls holds nothing";
+
+    // After an eighth of a turn about the center the square's old corner region is outside.
+    const TempFile file("p\n0 0\n400 0\n400 400\n0 400\n");
+    Room square;
+    square.loadRoom(file.name());
+    EXPECT_TRUE(square.contains({10, 10}));
+    square.rotateRoom(45.0f);
+    EXPECT_FALSE(square.contains({10, 10}));
+    EXPECT_TRUE(square.contains({200, -70})) << "the turned square reaches above its old top";
 }
 
 } // namespace

@@ -303,6 +303,65 @@ TEST_F(WindowTest, TranslucentColourBlendsOverWhatIsThere)
     EXPECT_EQ(blended.g, 0);
 }
 
+TEST_F(WindowTest, BlendModesApplyToTheGeometryQueuedUnderThem)
+{
+    const PixelImage image = drawAndRead(nullptr, [] {
+        markPixel(5, 5, Color{100, 0, 0, 255});
+        markPixel(6, 5, Color{100, 0, 0, 255});
+        // Queued before the mode changes, so it is still alpha blended: it covers the pixel.
+        markPixel(5, 5, Color{0, 0, 200, 255});
+        BeginBlendMode(BLEND_ADDITIVE);
+        markPixel(6, 5, Color{0, 0, 200, 255});  // adds
+        markPixel(7, 5, Color{200, 0, 0, 128});  // adds half of its colour
+        markPixel(8, 5, Color{200, 0, 0, 255});
+        markPixel(8, 5, Color{200, 0, 0, 255});  // saturates
+        EndBlendMode();
+        markPixel(9, 5, Color{200, 0, 0, 255});
+        markPixel(9, 5, Color{0, 200, 0, 255});  // alpha blending again: covers
+    });
+    EXPECT_EQ(image.at(5, 5), (Rgba{0, 0, 200, 255}));
+    EXPECT_EQ(image.at(6, 5), (Rgba{100, 0, 200, 255}));
+    EXPECT_NEAR(image.at(7, 5).r, 100, 1);
+    EXPECT_EQ(image.at(8, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(image.at(9, 5), (Rgba{0, 200, 0, 255}));
+}
+
+// rlgl's switches change the GL state at once: geometry still queued is drawn under the state in
+// force when the batch flushes.
+TEST_F(WindowTest, ColourBlendSwitchActsAtTheNextFlush)
+{
+    const PixelImage image = drawAndRead(nullptr, [] {
+        markPixel(5, 5, Color{255, 0, 0, 128});
+        rlDisableColorBlend();
+        rlDrawRenderBatchActive();
+        rlEnableColorBlend();
+        markPixel(6, 5, Color{255, 0, 0, 128});
+    });
+    EXPECT_EQ(image.at(5, 5), (Rgba{255, 0, 0, 128})) << "written as it is, alpha and all";
+    EXPECT_NEAR(image.at(6, 5).r, 128, 1);
+    EXPECT_EQ(image.at(6, 5).a, 255 - 64) << "blended: alpha * alpha + (1 - alpha) * 1";
+}
+
+TEST_F(WindowTest, ClearBackgroundLeavesDepthAloneWhileDepthWritesAreOff)
+{
+    const auto depthAfterClear = [] {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        float depth = -1.0f;
+        glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EndDrawing();
+        return depth;
+    };
+    glClearDepth(0.25);
+    EXPECT_FLOAT_EQ(depthAfterClear(), 0.25f) << "the stand-in clears colour and depth";
+    glClearDepth(0.75);
+    rlDisableDepthMask();
+    EXPECT_FLOAT_EQ(depthAfterClear(), 0.25f);
+    rlEnableDepthMask();
+    EXPECT_FLOAT_EQ(depthAfterClear(), 0.75f);
+    glClearDepth(1.0);
+}
+
 TEST_F(WindowTest, RenderTextureHasRaylibFieldsAndDrawsUprightWithNegativeHeight)
 {
     const RenderTexture2D target = LoadRenderTexture(320, 240);
@@ -559,6 +618,54 @@ TEST_F(WindowTest, ImageFromScreenIsTheDrawnFrameTopRowFirstAndOpaque)
     EXPECT_EQ(pixelAt(windowWidth - 1, windowHeight - 1).a, 255);
     EXPECT_GT(pixelAt(windowWidth - 1, windowHeight - 1).b, 100);
     UnloadImage(image);
+}
+
+TEST_F(WindowTest, MouseClickIsPressedForOneFrameAtTheCursorInWindowPixels)
+{
+    SetTargetFPS(60);
+    countFrames(5, [] { return false; });
+    const std::string window = "$(xdotool search --name '^standin-raylib-test$' | head -n 1)";
+    ASSERT_EQ(runXdotool("mousemove --window " + window + " 123 45"), 0);
+    ASSERT_EQ(runXdotool("click 1"), 0);
+    EXPECT_EQ(countFrames(20, [] { return IsMouseButtonPressed(MOUSE_BUTTON_LEFT); }), 1);
+    const Vector2 cursor = GetMousePosition();
+    EXPECT_EQ(cursor.x, 123.0f);
+    EXPECT_EQ(cursor.y, 45.0f);
+    EXPECT_FALSE(IsMouseButtonPressed(-1));
+    EXPECT_FALSE(IsMouseButtonPressed(7));
+    SetTargetFPS(0);
+}
+
+TEST_F(WindowTest, TextAndRectanglesLightTheirPlacesInTheirColours)
+{
+    const PixelImage image = drawAndRead(nullptr, [] {
+        DrawRectangle(300, 300, 40, 20, GREEN);
+        DrawText("H", 100, 100, 40, RED);
+    });
+    int rectangle = 0;
+    int top = windowHeight;
+    int bottom = -1;
+    int right = -1;
+    for (int y = 0; y < windowHeight; ++y) {
+        for (int x = 0; x < windowWidth; ++x) {
+            const Rgba c = image.at(x, y);
+            if (c == rgba(GREEN)) {
+                ++rectangle;
+                EXPECT_TRUE(x >= 300 && x < 340 && y >= 300 && y < 320) << x << "," << y;
+            } else if (c.lit()) {
+                EXPECT_EQ(c, rgba(RED)) << x << "," << y;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                right = std::max(right, x);
+            }
+        }
+    }
+    EXPECT_EQ(rectangle, 40 * 20);
+    EXPECT_EQ(top, 104) << "ink starts a tenth of the size below the text position";
+    EXPECT_EQ(bottom, 131) << "capitals are 0.7 of the size high";
+    EXPECT_NEAR(right + 1 - 100, MeasureText("H", 40), 8) << "MeasureText spans the ink and its spacing";
+    EXPECT_GT(MeasureText("HH", 20), MeasureText("H", 20));
+    EXPECT_EQ(MeasureText("", 20), 0);
 }
 
 TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)

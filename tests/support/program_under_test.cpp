@@ -216,6 +216,15 @@ void ProgramUnderTest::press(const std::string& key) const
     }
 }
 
+void ProgramUnderTest::click(const std::string& windowId, int x, int y) const
+{
+    const std::string command = "xdotool mousemove --window " + windowId + " " + std::to_string(x) + " " +
+                                std::to_string(y) + " && xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1";
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("xdotool failed to click at " + std::to_string(x) + "," + std::to_string(y));
+    }
+}
+
 std::optional<int> ProgramUnderTest::waitForExit(std::chrono::seconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

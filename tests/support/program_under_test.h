@@ -76,6 +76,8 @@ public:
     std::optional<std::string> waitForWindow(std::chrono::seconds timeout = std::chrono::seconds(20)) const;
     // Holds a key (an xdotool key name) long enough for the program to see it.
     void press(const std::string& key) const;
+    // Moves the pointer to (x, y) of the window and holds the left button down for a moment.
+    void click(const std::string& windowId, int x, int y) const;
     // Exit status after the process ended by itself, or nothing within the timeout.
     std::optional<int> waitForExit(std::chrono::seconds timeout = std::chrono::seconds(30));
 

@@ -100,15 +100,21 @@ typedef enum {
 typedef enum {
     KEY_NULL = 0,
     KEY_SPACE = 32,
+    KEY_A = 65,
     KEY_B = 66,
     KEY_D = 68,
     KEY_F = 70,
+    KEY_H = 72,
     KEY_L = 76,
     KEY_R = 82,
     KEY_T = 84,
     KEY_ESCAPE = 256,
     KEY_F12 = 301
 } KeyboardKey;
+
+typedef enum {
+    MOUSE_BUTTON_LEFT = 0
+} MouseButton;
 
 typedef enum {
     PIXELFORMAT_UNCOMPRESSED_GRAYSCALE = 1,
@@ -164,6 +170,17 @@ typedef enum {
     SHADER_UNIFORM_SAMPLER2D
 } ShaderUniformDataType;
 
+typedef enum {
+    BLEND_ALPHA = 0,
+    BLEND_ADDITIVE,
+    BLEND_MULTIPLIED,
+    BLEND_ADD_COLORS,
+    BLEND_SUBTRACT_COLORS,
+    BLEND_ALPHA_PREMULTIPLY,
+    BLEND_CUSTOM,
+    BLEND_CUSTOM_SEPARATE
+} BlendMode;
+
 #if defined(__cplusplus)
 extern "C" {
 #endif
@@ -182,6 +199,8 @@ RLAPI void ClearBackground(Color color);
 
 /* Input */
 RLAPI bool IsKeyPressed(int key);
+RLAPI bool IsMouseButtonPressed(int button);
+RLAPI Vector2 GetMousePosition(void);
 
 /* Log */
 RLAPI void SetTraceLogLevel(int logLevel);
@@ -204,6 +223,10 @@ RLAPI void SetShaderValue(Shader shader, int locIndex, const void *value, int un
 RLAPI void BeginShaderMode(Shader shader);
 RLAPI void EndShaderMode(void);
 
+/* Blending */
+RLAPI void BeginBlendMode(int mode);
+RLAPI void EndBlendMode(void);
+
 /* Images */
 RLAPI Image LoadImageFromScreen(void);
 RLAPI void UnloadImage(Image image);
@@ -212,6 +235,9 @@ RLAPI void UnloadImage(Image image);
 RLAPI void DrawLineV(Vector2 startPos, Vector2 endPos, Color color);
 RLAPI void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint);
 RLAPI void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint);
+RLAPI void DrawRectangle(int posX, int posY, int width, int height, Color color);
+RLAPI void DrawText(const char *text, int posX, int posY, int fontSize, Color color);
+RLAPI int MeasureText(const char *text, int fontSize);
 RLAPI void DrawFPS(int posX, int posY);
 
 #if defined(__cplusplus)

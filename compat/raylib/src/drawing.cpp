@@ -1,6 +1,7 @@
-// Clearing, lines and textured rectangles of the raylib stand-in: stand-in for raylib's
-// ClearBackground, DrawLineV, DrawTextureRec and DrawTexturePro, written from raylib's documented behaviour and
-// used only when the real library is missing.
+// Clearing, lines, rectangles, textured rectangles and blend modes of the raylib stand-in:
+// stand-in for raylib's ClearBackground, DrawLineV, DrawRectangle, DrawTextureRec,
+// DrawTexturePro and Begin/EndBlendMode, written from raylib's documented behaviour and used only
+// when the real library is missing.
 #include "graphics.h"
 
 #include <raylib.h>
@@ -17,7 +18,8 @@ void ClearBackground(Color color)
     if (activeGraphics() == nullptr) {
         return;
     }
-    // Clears at once, without flushing: geometry queued earlier is drawn after the clear.
+    // Clears at once, without flushing: geometry queued earlier is drawn after the clear. As in
+    // GL, the depth buffer is left alone while depth writes are masked off.
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -32,6 +34,27 @@ void DrawLineV(Vector2 startPos, Vector2 endPos, Color color)
     batch->setColor(color.r, color.g, color.b, color.a);
     batch->addVertex(startPos.x, startPos.y);
     batch->addVertex(endPos.x, endPos.y);
+    batch->end();
+}
+
+void DrawRectangle(int posX, int posY, int width, int height, Color color)
+{
+    RenderBatch* batch = activeBatch();
+    if (batch == nullptr) {
+        return;
+    }
+    const auto left = static_cast<float>(posX);
+    const auto top = static_cast<float>(posY);
+    const float right = left + static_cast<float>(width);
+    const float bottom = top + static_cast<float>(height);
+    batch->setTexture(0);
+    batch->begin(RL_QUADS);
+    batch->setColor(color.r, color.g, color.b, color.a);
+    // Counter-clockwise on screen: top-left, bottom-left, bottom-right, top-right.
+    batch->addVertex(left, top);
+    batch->addVertex(left, bottom);
+    batch->addVertex(right, bottom);
+    batch->addVertex(right, top);
     batch->end();
 }
 
@@ -93,6 +116,18 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     batch->addVertex(topRight.x, topRight.y);
     batch->end();
     batch->setTexture(0);
+}
+
+void BeginBlendMode(int mode)
+{
+    if (Graphics* graphics = activeGraphics()) {
+        graphics->setBlendMode(mode);
+    }
+}
+
+void EndBlendMode(void)
+{
+    BeginBlendMode(BLEND_ALPHA);
 }
 
 }

@@ -26,6 +26,8 @@ namespace Talvine::RaylibStandin {
 namespace {
 
 constexpr int keyCount = 512;
+// raylib knows seven mouse buttons, numbered as GLFW numbers them.
+constexpr int mouseButtonCount = 7;
 constexpr int exitKey = KEY_ESCAPE;
 
 class GlfwSession {
@@ -64,6 +66,9 @@ struct Core {
     // Keys pressed during the last poll. A press is kept even when its release came in the same
     // poll, so a quick tap is still seen exactly once.
     std::bitset<keyCount> pressedKeys;
+    // Buttons pressed during the last poll, kept like keys, and the cursor in window pixels.
+    std::bitset<mouseButtonCount> pressedButtons;
+    Vector2 mousePosition{0.0f, 0.0f};
     bool shouldClose = false;
 };
 
@@ -86,9 +91,25 @@ void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods
     }
 }
 
+void onMouseButton(GLFWwindow* /*window*/, int button, int action, int /*mods*/)
+{
+    if (!core || button < 0 || button >= mouseButtonCount || action != GLFW_PRESS) {
+        return;
+    }
+    core->pressedButtons.set(static_cast<std::size_t>(button));
+}
+
+void onCursorMove(GLFWwindow* /*window*/, double x, double y)
+{
+    if (core) {
+        core->mousePosition = Vector2{static_cast<float>(x), static_cast<float>(y)};
+    }
+}
+
 void pollInputEvents(Core& state)
 {
     state.pressedKeys.reset();
+    state.pressedButtons.reset();
     glfwPollEvents();
     // The close request is taken once per poll, so it is reported for one frame per request.
     state.shouldClose = glfwWindowShouldClose(state.window.get()) == GLFW_TRUE;
@@ -210,6 +231,8 @@ std::unique_ptr<Core> openCore(int width, int height, const char* title)
     logDisplay(width, height, state->renderWidth, state->renderHeight);
     logGlDevice();
     glfwSetKeyCallback(window, onKey);
+    glfwSetMouseButtonCallback(window, onMouseButton);
+    glfwSetCursorPosCallback(window, onCursorMove);
     traceLog(LOG_INFO, "PLATFORM: DESKTOP (%s): Initialized successfully", glfwPlatformName());
 
     state->graphics.emplace(state->renderWidth, state->renderHeight);
@@ -289,6 +312,16 @@ float GetFrameTime(void)
 bool IsKeyPressed(int key)
 {
     return core && key > 0 && key < keyCount && core->pressedKeys.test(static_cast<std::size_t>(key));
+}
+
+bool IsMouseButtonPressed(int button)
+{
+    return core && button >= 0 && button < mouseButtonCount && core->pressedButtons.test(static_cast<std::size_t>(button));
+}
+
+Vector2 GetMousePosition(void)
+{
+    return core ? core->mousePosition : Vector2{0.0f, 0.0f};
 }
 
 void BeginDrawing(void)

@@ -1,0 +1,72 @@
+// The help panel, drawn with raylib's default font on an opaque backing so
+// that it reads the same over any picture.
+#include "help_overlay.h"
+
+#include <raylib.h>
+
+#include <algorithm>
+
+namespace Talvine {
+
+namespace {
+
+constexpr int fontSize = 20;
+constexpr int lineHeight = 24;
+constexpr int padding = 12;
+constexpr int margin = 10;
+constexpr Color backing{16, 16, 24, 255};
+constexpr Color keyText{245, 245, 245, 255};
+constexpr Color stateText{255, 200, 80, 255};
+// The first lines name the keys, the rest say how the run stands.
+constexpr std::size_t keyLines = 6;
+
+std::string onOff(bool on)
+{
+    return on ? "on" : "off";
+}
+
+std::string turning(const RunState& state)
+{
+    if (!state.rotating) {
+        return "not turning";
+    }
+    return state.clockwise ? "turning clockwise" : "turning anticlockwise";
+}
+
+} // namespace
+
+std::vector<std::string> helpLines(const RunState& state)
+{
+    return {
+        "Space  pause          T  reverse time",
+        "R      turn room      D  turn the other way",
+        "B      blur           L  walls",
+        "F      frame rate     H  this help",
+        "click  a fading ring of particles",
+        "Esc    quit",
+        std::string(state.paused ? "paused" : "running") + ", time " + (state.timeReversed ? "reversed" : "forward"),
+        "room " + turning(state),
+        "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls),
+        "particles " + std::to_string(state.particles),
+        "device " + (state.device.empty() ? std::string("not in use yet") : state.device),
+    };
+}
+
+void drawHelpOverlay(const RunState& state, int windowWidth)
+{
+    const std::vector<std::string> lines = helpLines(state);
+    int widest = 0;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, MeasureText(line.c_str(), fontSize));
+    }
+    const int width = widest + 2 * padding;
+    const int height = static_cast<int>(lines.size()) * lineHeight + 2 * padding;
+    const int left = windowWidth - margin - width;
+    DrawRectangle(left, margin, width, height, backing);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        DrawText(lines[i].c_str(), left + padding, margin + padding + static_cast<int>(i) * lineHeight, fontSize,
+                 i < keyLines ? keyText : stateText);
+    }
+}
+
+} // namespace Talvine
