@@ -54,12 +54,13 @@ std::vector<std::string> helpLines(const LoopState& state, const Room& room)
         "Space  pause          T  reverse time",
         "R      turn room      D  turn the other way",
         "B      blur           L  walls",
-        "F      frame rate     H  this help",
+        "F      frame rate     A  additive light",
+        "H      this help      Esc  quit",
         "click  a fading ring of particles",
-        "Esc    quit",
         std::string(state.paused ? "paused" : "running") + ", time " + (timeReversed ? "reversed" : "forward"),
         "room " + turning(state),
-        "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls),
+        "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls) + ", light " +
+            (state.light == ParticleLight::additive ? "additive" : "solid"),
         "particles " + std::to_string(particleCount(room)),
         "device " + state.deviceName.value_or("not in use yet"),
     };

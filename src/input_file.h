@@ -51,7 +51,6 @@ public:
 
     // Line of the last token read.
     int line() const { return lastTokenLine; }
-    const std::string& path() const { return filePath; }
 
     // If reading stopped before the end, says where, why and what was kept
     // ("kept 5 corners"); true if it did.

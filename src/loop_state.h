@@ -2,6 +2,8 @@
 // keys and the name of the device the particles run on.
 #pragma once
 
+#include "render.h"
+
 #include <optional>
 #include <string>
 
@@ -16,6 +18,7 @@ struct LoopState {
     bool rotating = false;
     bool paused = false;
     bool showHelp = false;
+    ParticleLight light = ParticleLight::solid;
     float rotationStep = initialRotationStep;
     // Known once the first update with a field has made the device queue.
     std::optional<std::string> deviceName;

@@ -56,6 +56,10 @@ void handleKeys(LoopState& state, Talvine::Room& room)
     if (IsKeyPressed(KEY_T)) {
         room.reverseInterval();
     }
+    if (IsKeyPressed(KEY_A)) {
+        state.light = state.light == Talvine::ParticleLight::solid ? Talvine::ParticleLight::additive
+                                                                    : Talvine::ParticleLight::solid;
+    }
     if (IsKeyPressed(KEY_H)) {
         state.showHelp = !state.showHelp;
     }
@@ -191,7 +195,7 @@ int run(const Talvine::Options& options)
         handleClick(rings, room, letterbox);
         stepSimulation(state, room);
         wallPoints = room.getCorners();
-        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, drawOnTop);
+        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.light, drawOnTop);
         ++framesShown;
     }
     if (recorder) {

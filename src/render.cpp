@@ -7,6 +7,7 @@
 #include <rlgl.h>
 
 #include <cstdint>
+#include <iostream>
 
 namespace Talvine {
 
@@ -21,6 +22,11 @@ constexpr int fpsX = 10;
 constexpr int fpsY = 10;
 // A particle is a one-pixel diagonal mark from its position.
 constexpr float markLength = 1.0f;
+// Additive marks add this share of their colour, out of 255: a lone particle
+// stays plainly visible, and a fold gathers a few particles before its
+// brightest channel saturates, so dense places shine without all turning white.
+constexpr int additiveShare = 96;
+constexpr const char* blurShaderName = "shaders/blur2.fs";
 
 unsigned char lowByte(std::int32_t channel)
 {
@@ -36,20 +42,62 @@ void drawWalls(const PointList& wallPoints)
     }
 }
 
-// One line batch per field, two vertices per particle.
-void drawParticles(const Room& room)
+// Additive blending weighs a mark's colour by its alpha, so the share goes there,
+// on top of the field's own fading.
+unsigned char markAlpha(std::int32_t alpha, ParticleLight light)
 {
+    const unsigned char fieldAlpha = lowByte(alpha);
+    if (light == ParticleLight::solid) {
+        return fieldAlpha;
+    }
+    return static_cast<unsigned char>(fieldAlpha * additiveShare / 255);
+}
+
+// One line batch per field, two vertices per particle.
+void drawParticles(const Room& room, ParticleLight light)
+{
+    if (light == ParticleLight::additive) {
+        BeginBlendMode(BLEND_ADDITIVE);
+    }
     for (int i = 0; i < room.getFieldCount(); ++i) {
         const ParticleField& field = room.getField(i);
         const std::int32_t* rgba = field.getColor();
         rlBegin(RL_LINES);
-        rlColor4ub(lowByte(rgba[0]), lowByte(rgba[1]), lowByte(rgba[2]), lowByte(rgba[3]));
+        rlColor4ub(lowByte(rgba[0]), lowByte(rgba[1]), lowByte(rgba[2]), markAlpha(rgba[3], light));
         for (const Point2f& p : field.getPositions()) {
             rlVertex2f(p.x, p.y);
             rlVertex2f(p.x + markLength, p.y + markLength);
         }
         rlEnd();
     }
+    if (light == ParticleLight::additive) {
+        EndBlendMode();
+    }
+}
+
+// A full-window pass writes every pixel with an opaque colour, so neither a clear
+// before it nor blending changes the result; both would cost a full-frame
+// memory pass.
+void drawOpaquePass(const Texture& source, const Shader& shader)
+{
+    BeginShaderMode(shader);
+    rlDisableColorBlend();
+    DrawTextureRec(source, flippedFrame, frameOrigin, WHITE);
+    // The quad is drawn when the batch flushes, which must happen while blending is still off.
+    rlDrawRenderBatchActive();
+    rlEnableColorBlend();
+    EndShaderMode();
+}
+
+bool reportBlurCompiled(const Shader& blurShader)
+{
+    // A missing file gives raylib's default shader, which is valid; a file that
+    // does not compile gives an invalid one, which would draw nothing at all.
+    const bool compiled = IsShaderValid(blurShader);
+    if (!compiled) {
+        std::cerr << "warning: " << blurShaderName << " did not compile: drawing without the blur" << std::endl;
+    }
+    return compiled;
 }
 
 void finishFrame(bool showFps, const std::function<void()>& onTop)
@@ -65,22 +113,23 @@ void finishFrame(bool showFps, const std::function<void()>& onTop)
 
 } // namespace
 
-void drawScene(const Room& room, const PointList& wallPoints, bool withWalls)
+void drawScene(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light)
 {
     if (withWalls) {
         drawWalls(wallPoints);
     }
-    drawParticles(room);
+    drawParticles(room, light);
 }
 
 RenderResources::RenderResources(std::optional<Letterbox> fit)
     : letterbox(fit),
       sceneTarget(frameWidth, frameHeight),
       blurTarget(frameWidth, frameHeight),
-      blurShader("", findDataFile("shaders/blur2.fs")),
+      blurShader("", findDataFile(blurShaderName)),
       rotateShader("", findDataFile("shaders/rotate.fs")),
       resolutionLoc(blurShader.GetLocation("resolution")),
-      directionLoc(blurShader.GetLocation("direction"))
+      directionLoc(blurShader.GetLocation("direction")),
+      blurCompiled(reportBlurCompiled(blurShader))
 {
     const Vector2 resolution{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
@@ -89,50 +138,50 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
         // Scaling down averages neighbouring pixels, so one-pixel lines stay visible.
         SetTextureFilter(pictureTarget->texture, TEXTURE_FILTER_BILINEAR);
     }
+    rlDisableDepthMask();
+}
+
+RenderResources::~RenderResources()
+{
+    rlEnableDepthMask();
 }
 
 void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
-                                const std::function<void()>& onTop)
+                                ParticleLight light, const std::function<void()>& onTop)
 {
-    if (blurOn) {
-        drawBlurred(room, wallPoints, showWalls);
+    if (blurOn && blurCompiled) {
+        drawBlurred(room, wallPoints, showWalls, light);
     } else {
-        drawDirect(room, wallPoints);
+        // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
+        drawDirect(room, wallPoints, showWalls || !blurOn, light);
     }
     finishFrame(showFps, onTop);
 }
 
 // Scene into sceneTarget, a horizontal pass into blurTarget, a vertical pass onto the window.
-void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls)
+void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, ParticleLight light)
 {
     BeginTextureMode(sceneTarget);
     ClearBackground(BLACK);
-    drawScene(room, wallPoints, showWalls);
+    drawScene(room, wallPoints, showWalls, light);
     EndTextureMode();
 
     setDirection(1.0f, 0.0f);
     BeginTextureMode(blurTarget);
-    ClearBackground(BLACK);
-    BeginShaderMode(blurShader);
-    DrawTextureRec(sceneTarget.texture, flippedFrame, frameOrigin, WHITE);
-    EndShaderMode();
+    drawOpaquePass(sceneTarget.texture, blurShader);
     EndTextureMode();
 
     setDirection(0.0f, 1.0f);
     beginPicture();
-    ClearBackground(BLACK);
-    BeginShaderMode(blurShader);
-    DrawTextureRec(blurTarget.texture, flippedFrame, frameOrigin, WHITE);
-    EndShaderMode();
+    drawOpaquePass(blurTarget.texture, blurShader);
     endPicture();
 }
 
-// The direct frame always shows the walls: hiding them is a choice of the blurred picture.
-void RenderResources::drawDirect(const Room& room, const PointList& wallPoints)
+void RenderResources::drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light)
 {
     beginPicture();
     ClearBackground(BLACK);
-    drawScene(room, wallPoints, true);
+    drawScene(room, wallPoints, withWalls, light);
     endPicture();
 }
 
@@ -145,6 +194,7 @@ void RenderResources::beginPicture()
     }
 }
 
+// The letterbox's bars are not covered by the picture, so the window is cleared first.
 void RenderResources::endPicture()
 {
     if (!pictureTarget) {

@@ -26,7 +26,7 @@ std::string joined(const std::vector<std::string>& lines)
 TEST_F(HelpPanel, NamesEveryKey)
 {
     const std::string text = joined(helpLines(LoopState{}, Room()));
-    for (const char* key : {"Space", "T ", "R ", "D ", "B ", "L ", "F ", "H ", "click", "Esc"}) {
+    for (const char* key : {"Space", "T ", "R ", "D ", "B ", "L ", "F ", "A ", "H ", "click", "Esc"}) {
         EXPECT_NE(text.find(key), std::string::npos) << key;
     }
 }
@@ -56,13 +56,16 @@ TEST_F(HelpPanel, SaysHowTheRunStands)
     turningBack.deviceName = "some device";
     LoopState turning;
     turning.rotating = true;
+    LoopState additive;
+    additive.light = ParticleLight::additive;
     for (const Case& c :
          {Case{LoopState{}, &empty, false,
                {"running, time forward", "room not turning", "blur on, walls on", "particles 0\n",
                 "device not in use yet"}},
           Case{paused, &withParticles, true, {"paused, time reversed", "blur off, walls on", "particles 3000\n"}},
           Case{turningBack, &empty, false, {"room turning anticlockwise", "walls off", "device some device"}},
-          Case{turning, &empty, false, {"room turning clockwise"}}}) {
+          Case{turning, &empty, false, {"room turning clockwise", "light solid"}},
+          Case{additive, &empty, false, {"light additive"}}}) {
         Room::interval = c.reversed ? -1.0f / 60.0f : 1.0f / 60.0f;
         const std::string text = joined(helpLines(c.state, *c.room));
         for (const std::string& part : c.shows) {

@@ -8,9 +8,16 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,6 +36,41 @@ struct Rgba {
 constexpr Rgba black{0, 0, 0, 255};
 constexpr Rgba white{255, 255, 255, 255};
 
+std::ostream& operator<<(std::ostream& out, const Rgba& c)
+{
+    return out << "rgba(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
+}
+
+int brightest(const Rgba& c)
+{
+    return std::max({c.r, c.g, c.b});
+}
+
+// Hue in degrees, as HSV defines it.
+double hueOf(const Rgba& c)
+{
+    const int top = brightest(c);
+    const double range = top - std::min({c.r, c.g, c.b});
+    if (range == 0.0) {
+        return 0.0;
+    }
+    double hue = 0.0;
+    if (top == c.r) {
+        hue = 60.0 * (c.g - c.b) / range;
+    } else if (top == c.g) {
+        hue = 120.0 + 60.0 * (c.b - c.r) / range;
+    } else {
+        hue = 240.0 + 60.0 * (c.r - c.g) / range;
+    }
+    return hue < 0.0 ? hue + 360.0 : hue;
+}
+
+double hueDistance(double a, double b)
+{
+    const double apart = std::fabs(a - b);
+    return std::min(apart, 360.0 - apart);
+}
+
 // Pixels of whatever framebuffer is bound for reading, addressed with y downwards.
 class Pixels {
 public:
@@ -41,6 +83,15 @@ public:
     {
         const std::size_t i = (static_cast<std::size_t>(height - 1 - y) * width + static_cast<std::size_t>(x)) * 4;
         return Rgba{data[i], data[i + 1], data[i + 2], data[i + 3]};
+    }
+    int differingPixels(const Pixels& other) const
+    {
+        int count = 0;
+        for (std::size_t i = 0; i < data.size(); i += 4) {
+            count += !std::equal(data.begin() + static_cast<std::ptrdiff_t>(i), data.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                other.data.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        return count;
     }
 
 private:
@@ -59,6 +110,16 @@ Talvine::Room::fieldInfo source(int count, float x, float y, const char* colour)
     return info;
 }
 
+// A ring of particles close enough to light a continuous line, on pixel corners.
+void addRing(Talvine::ParticleField& field, float centreX, float centreY, float radius, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const double angle = 2.0 * std::numbers::pi * i / count;
+        field.addParticle(std::round(centreX + radius * static_cast<float>(std::cos(angle))),
+            std::round(centreY + radius * static_cast<float>(std::sin(angle))), 0.0f, 0.0f);
+    }
+}
+
 // One window for the whole suite, as the program has.
 class Rendering : public ::testing::Test {
 protected:
@@ -74,12 +135,13 @@ protected:
     }
 
     // Draws the scene into a fresh render texture and reads it back.
-    static Pixels sceneOf(const Talvine::Room& room, const Talvine::PointList& walls, bool withWalls = true)
+    static Pixels sceneOf(const Talvine::Room& room, const Talvine::PointList& walls, bool withWalls = true,
+        Talvine::ParticleLight light = Talvine::ParticleLight::solid)
     {
         const raylib::RenderTexture target(width, height);
         BeginTextureMode(target);
         ClearBackground(BLACK);
-        Talvine::drawScene(room, walls, withWalls);
+        Talvine::drawScene(room, walls, withWalls, light);
         rlDrawRenderBatchActive();
         Pixels pixels;
         EndTextureMode();
@@ -87,9 +149,15 @@ protected:
     }
 
     // Draws a whole frame onto the window and reads back the frame just shown.
-    static Pixels frameOf(const Talvine::Room& room, const Talvine::PointList& walls, bool blurOn, bool showWalls, bool showFps)
+    static Pixels frameOf(const Talvine::Room& room, const Talvine::PointList& walls, bool blurOn, bool showWalls, bool showFps,
+        Talvine::ParticleLight light = Talvine::ParticleLight::solid)
     {
-        resources->drawFrame(room, walls, blurOn, showWalls, showFps);
+        return frameOf(*resources, room, walls, blurOn, showWalls, showFps, light);
+    }
+    static Pixels frameOf(Talvine::RenderResources& render, const Talvine::Room& room, const Talvine::PointList& walls,
+        bool blurOn, bool showWalls, bool showFps, Talvine::ParticleLight light)
+    {
+        render.drawFrame(room, walls, blurOn, showWalls, showFps, light);
         glReadBuffer(GL_BACK);
         return Pixels();
     }
@@ -198,6 +266,280 @@ TEST_F(Rendering, TheCounterIsDrawnSharpOverTheBlurredFrame)
             }
         }
         EXPECT_GT(lit, 40) << "no counter with blur " << blurOn;
+    }
+}
+
+struct NamedColour {
+    const char* name;
+    Rgba rgb;
+};
+
+const NamedColour colourTable[] = {
+    {"red", {255, 0, 0, 255}},     {"blue", {0, 0, 255, 255}},      {"green", {0, 255, 0, 255}},
+    {"orange", {255, 127, 0, 255}}, {"yellow", {255, 255, 0, 255}}, {"indigo", {31, 0, 127, 255}},
+    {"violet", {127, 0, 127, 255}}, {"cyan", {0, 255, 255, 255}},   {"darkgreen", {0, 127, 0, 255}},
+    {"magenta", {255, 0, 255, 255}},
+};
+
+// A dense ring is a continuous line, which a glow that adds up light without
+// care saturates channel by channel (orange turning yellow). Pixels whose
+// brightest channel is below 32 are the far edge of the halo, where one 8-bit
+// step alone can move the hue by more than the tolerance.
+TEST_F(Rendering, EveryCloudKeepsTheHueOfItsColourInTheGlow)
+{
+    constexpr int litLevel = 32;
+    for (const NamedColour& colour : colourTable) {
+        Talvine::Room room;
+        room.initField(source(0, 0.0f, 0.0f, colour.name));
+        addRing(room.getField(0), 960.0f, 540.0f, 60.0f, 1500);
+        room.getField(0).addParticle(1200.0f, 540.0f, 0.0f, 0.0f); // and a lone particle
+        const Pixels pixels = frameOf(room, {}, true, true, false);
+
+        const double expectedHue = hueOf(colour.rgb);
+        int lit = 0;
+        int brightestLevel = 0;
+        double worstShift = 0.0;
+        Rgba worst = black;
+        for (int y = 460; y < 620; ++y) {
+            for (int x = 860; x < 1220; ++x) {
+                const Rgba c = pixels.at(x, y);
+                if (brightest(c) < litLevel) {
+                    continue;
+                }
+                ++lit;
+                brightestLevel = std::max(brightestLevel, brightest(c));
+                const double shift = hueDistance(hueOf(c), expectedHue);
+                if (shift > worstShift) {
+                    worstShift = shift;
+                    worst = c;
+                }
+            }
+        }
+        EXPECT_GT(lit, 2000) << colour.name;
+        // Where light gathers it may grow brighter than one particle, never dimmer.
+        EXPECT_GE(brightestLevel, brightest(colour.rgb)) << colour.name << ": the glow dims the colour";
+        EXPECT_LE(worstShift, 10.0) << colour.name << " shifts to " << worst;
+        EXPECT_GE(brightest(pixels.at(1200, 540)), brightest(colour.rgb) * 3 / 4) << colour.name << ": the lone particle";
+    }
+}
+
+// The halo reaches several pixels, fades step by step, and is the same across
+// a horizontal wall as across a vertical one: the two passes make one glow.
+TEST_F(Rendering, TheGlowFadesSmoothlyOverSeveralPixelsAlikeAlongBothAxes)
+{
+    const Talvine::Room room;
+    struct Case {
+        const char* name;
+        Talvine::PointList wall;
+        int x;
+        int y;
+        int stepX;
+        int stepY;
+    };
+    const Case cases[] = {
+        {"horizontal", horizontalWall, 300, 200, 0, 1},
+        {"vertical", {{800.5f, 100.0f}, {800.5f, 600.0f}}, 800, 300, 1, 0},
+    };
+    std::vector<std::vector<int>> profiles;
+    for (const Case& c : cases) {
+        const Pixels pixels = frameOf(room, c.wall, true, true, false);
+        std::vector<int> profile;
+        for (int d = 0; d <= 8; ++d) {
+            const Rgba after = pixels.at(c.x + d * c.stepX, c.y + d * c.stepY);
+            const Rgba before = pixels.at(c.x - d * c.stepX, c.y - d * c.stepY);
+            EXPECT_EQ(after, before) << c.name << " at " << d << ": the glow is lopsided";
+            EXPECT_EQ(after.r, after.b) << c.name << " at " << d << ": white light changes colour";
+            profile.push_back(after.g);
+        }
+        EXPECT_EQ(profile[0], 255) << c.name;
+        for (int d = 1; d <= 6; ++d) {
+            EXPECT_LT(profile[static_cast<std::size_t>(d)], profile[static_cast<std::size_t>(d - 1)]) << c.name << " at " << d;
+        }
+        EXPECT_GT(profile[4], 30) << c.name << ": the halo is thin";
+        EXPECT_EQ(profile[8], 0) << c.name;
+        profiles.push_back(profile);
+    }
+    // Light between the passes is held in 8 bits at a fraction of its level, so
+    // the two orientations may differ by a few steps of rounding.
+    for (std::size_t d = 0; d < profiles[0].size(); ++d) {
+        EXPECT_NEAR(profiles[0][d], profiles[1][d], 5) << "at " << d;
+    }
+}
+
+TEST_F(Rendering, AdditiveMarksAddAShareOfTheirColourWhereSolidOnesCoverEachOther)
+{
+    Talvine::Room room;
+    room.initField(source(1, 100.0f, 100.0f, "red"));  // a lone particle
+    room.initField(source(2, 200.0f, 100.0f, "red"));  // two on one pixel
+    room.initField(source(9, 300.0f, 100.0f, "red"));  // a fold saturates
+    room.initField(source(1, 400.0f, 100.0f, "red"));  // red, then blue over it
+    room.initField(source(1, 400.0f, 100.0f, "blue"));
+    room.initField(source(1, 500.0f, 100.0f, "green")); // over a wall
+    const Talvine::PointList wallUnderGreen{{450.0f, 100.5f}, {550.0f, 100.5f}};
+
+    const Pixels solid = sceneOf(room, wallUnderGreen, true, Talvine::ParticleLight::solid);
+    EXPECT_EQ(solid.at(100, 100), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(solid.at(200, 100), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(solid.at(400, 100), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(solid.at(500, 100), (Rgba{0, 255, 0, 255}));
+
+    const Pixels additive = sceneOf(room, wallUnderGreen, true, Talvine::ParticleLight::additive);
+    const int share = additive.at(100, 100).r;
+    EXPECT_GE(share, 64) << "a lone particle is too dim to see";
+    EXPECT_LE(share, 128) << "a few particles would already saturate";
+    EXPECT_EQ(additive.at(100, 100), (Rgba{share, 0, 0, 255}));
+    EXPECT_EQ(additive.at(200, 100), (Rgba{2 * share, 0, 0, 255}));
+    EXPECT_EQ(additive.at(300, 100), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(additive.at(400, 100), (Rgba{share, 0, share, 255}));
+    EXPECT_EQ(additive.at(500, 100), white);
+    EXPECT_EQ(additive.at(470, 100), white) << "the walls are drawn as before";
+}
+
+TEST_F(Rendering, AdditiveLightKeepsAFieldsFading)
+{
+    // Particles at rest, so the update that fades the field leaves them in place.
+    Talvine::Room room;
+    room.initField(source(0, 0.0f, 0.0f, "blue"));
+    room.getField(0).addParticle(100.0f, 100.0f, 0.0f, 0.0f);
+    room.getField(0).setDecay(1.0f, 0.5f);
+    room.getField(0).updateField({});
+    ASSERT_EQ(room.getField(0).getColor()[3], 128);
+
+    Talvine::Room bright;
+    bright.initField(source(1, 100.0f, 100.0f, "blue"));
+    const int share = sceneOf(bright, {}, true, Talvine::ParticleLight::additive).at(100, 100).b;
+    const int faded = sceneOf(room, {}, true, Talvine::ParticleLight::additive).at(100, 100).b;
+    EXPECT_NEAR(faded, share / 2, 1);
+}
+
+// The frame as first specified: every target cleared and every pass alpha
+// blended. Skipping those steps must not change a single pixel.
+class SpecifiedFrame {
+public:
+    SpecifiedFrame() : scene(width, height), blur(width, height), shader("", "shaders/blur2.fs")
+    {
+        const Vector2 resolution{static_cast<float>(width), static_cast<float>(height)};
+        shader.SetValue(shader.GetLocation("resolution"), &resolution, SHADER_UNIFORM_VEC2);
+    }
+    Pixels draw(const Talvine::Room& room, const Talvine::PointList& walls, Talvine::ParticleLight light)
+    {
+        const Rectangle flipped{0.0f, 0.0f, static_cast<float>(width), -static_cast<float>(height)};
+        BeginTextureMode(scene);
+        ClearBackground(BLACK);
+        Talvine::drawScene(room, walls, true, light);
+        EndTextureMode();
+        setDirection(1.0f, 0.0f);
+        BeginTextureMode(blur);
+        ClearBackground(BLACK);
+        BeginShaderMode(shader);
+        DrawTextureRec(scene.texture, flipped, Vector2{0.0f, 0.0f}, WHITE);
+        EndShaderMode();
+        EndTextureMode();
+        setDirection(0.0f, 1.0f);
+        BeginDrawing();
+        ClearBackground(BLACK);
+        BeginShaderMode(shader);
+        DrawTextureRec(blur.texture, flipped, Vector2{0.0f, 0.0f}, WHITE);
+        EndShaderMode();
+        EndDrawing();
+        glReadBuffer(GL_BACK);
+        return Pixels();
+    }
+
+private:
+    void setDirection(float x, float y)
+    {
+        const Vector2 direction{x, y};
+        shader.SetValue(shader.GetLocation("direction"), &direction, SHADER_UNIFORM_VEC2);
+    }
+    raylib::RenderTexture scene;
+    raylib::RenderTexture blur;
+    raylib::Shader shader;
+};
+
+TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheSpecifiedFrameWithoutItsClearsAndBlending)
+{
+    Talvine::Room room;
+    room.initField(source(0, 0.0f, 0.0f, "orange"));
+    addRing(room.getField(0), 700.0f, 500.0f, 80.0f, 1200);
+    room.initField(source(40, 760.0f, 500.0f, "violet")); // over the ring
+    room.initField(source(1, 1900.0f, 5.0f, "cyan"));      // at the frame's edge
+    room.initField(source(1, 300.0f, 800.0f, "green"));
+    room.getField(3).setDecay(1.0f, 0.6f);                  // a faded field
+    room.getField(3).updateField({});
+    const Talvine::PointList walls{{100.5f, 100.5f}, {1800.5f, 150.5f}, {900.5f, 1000.5f}, {100.5f, 100.5f}};
+
+    // A different frame first, so that anything left over from it would show.
+    Talvine::Room other;
+    other.initField(source(5, 1500.0f, 700.0f, "red"));
+    SpecifiedFrame specified;
+    for (const Talvine::ParticleLight light : {Talvine::ParticleLight::solid, Talvine::ParticleLight::additive}) {
+        frameOf(other, {{50.5f, 900.5f}, {1900.5f, 900.5f}}, true, true, false, light);
+        const Pixels cheaper = frameOf(room, walls, true, true, false, light);
+        const Pixels expected = specified.draw(room, walls, light);
+        EXPECT_EQ(cheaper.differingPixels(expected), 0) << "additive " << (light == Talvine::ParticleLight::additive);
+        EXPECT_EQ(cheaper.at(700, 420), expected.at(700, 420));
+        EXPECT_NE(cheaper.at(700, 420), black) << "the scene is not drawn";
+    }
+}
+
+// Restores the working directory however the test ends.
+class InDirectory {
+public:
+    explicit InDirectory(const std::filesystem::path& directory) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(directory);
+    }
+    ~InDirectory() { std::filesystem::current_path(previous); }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    std::filesystem::path previous;
+};
+
+TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDrawsDirect)
+{
+    const std::string warning = "warning: shaders/blur2.fs did not compile: drawing without the blur\n";
+    struct Case {
+        const char* name;
+        const char* blurFile; // null: no file at all
+        bool warns;
+    };
+    const Case cases[] = {
+        {"broken", "#version 330\nthis is not a shader\n", true},
+        {"missing", nullptr, false},
+    };
+    Talvine::Room room;
+    room.initField(source(0, 0.0f, 0.0f, "orange"));
+    addRing(room.getField(0), 700.0f, 500.0f, 80.0f, 1200);
+
+    for (const Case& c : cases) {
+        const std::filesystem::path directory = std::filesystem::temp_directory_path() /
+            ("talvine-render-" + std::to_string(::getpid()) + "-" + c.name);
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory / "shaders");
+        if (c.blurFile != nullptr) {
+            std::ofstream(directory / "shaders" / "blur2.fs") << c.blurFile;
+        }
+        testing::internal::CaptureStderr();
+        std::unique_ptr<Talvine::RenderResources> render;
+        {
+            const InDirectory inside(directory);
+            render = std::make_unique<Talvine::RenderResources>();
+        }
+        const Pixels blurred = frameOf(*render, room, horizontalWall, true, true, false, Talvine::ParticleLight::solid);
+        const Pixels wallsHidden = frameOf(*render, room, horizontalWall, true, false, false, Talvine::ParticleLight::solid);
+        const Pixels direct = frameOf(*render, room, horizontalWall, false, true, false, Talvine::ParticleLight::solid);
+        const std::string said = testing::internal::GetCapturedStderr();
+        render.reset();
+        std::filesystem::remove_all(directory);
+
+        EXPECT_EQ(said, c.warns ? warning : "") << c.name;
+        EXPECT_EQ(blurred.differingPixels(direct), 0) << c.name;
+        EXPECT_EQ(blurred.at(300, 200), white) << c.name;
+        EXPECT_EQ(wallsHidden.at(300, 200), black) << c.name << ": the blurred mode still hides the walls";
+        EXPECT_EQ(wallsHidden.at(700, 420), blurred.at(700, 420)) << c.name;
     }
 }
 

@@ -303,6 +303,65 @@ TEST_F(WindowTest, TranslucentColourBlendsOverWhatIsThere)
     EXPECT_EQ(blended.g, 0);
 }
 
+TEST_F(WindowTest, BlendModesApplyToTheGeometryQueuedUnderThem)
+{
+    const PixelImage image = drawAndRead(nullptr, [] {
+        markPixel(5, 5, Color{100, 0, 0, 255});
+        markPixel(6, 5, Color{100, 0, 0, 255});
+        // Queued before the mode changes, so it is still alpha blended: it covers the pixel.
+        markPixel(5, 5, Color{0, 0, 200, 255});
+        BeginBlendMode(BLEND_ADDITIVE);
+        markPixel(6, 5, Color{0, 0, 200, 255});  // adds
+        markPixel(7, 5, Color{200, 0, 0, 128});  // adds half of its colour
+        markPixel(8, 5, Color{200, 0, 0, 255});
+        markPixel(8, 5, Color{200, 0, 0, 255});  // saturates
+        EndBlendMode();
+        markPixel(9, 5, Color{200, 0, 0, 255});
+        markPixel(9, 5, Color{0, 200, 0, 255});  // alpha blending again: covers
+    });
+    EXPECT_EQ(image.at(5, 5), (Rgba{0, 0, 200, 255}));
+    EXPECT_EQ(image.at(6, 5), (Rgba{100, 0, 200, 255}));
+    EXPECT_NEAR(image.at(7, 5).r, 100, 1);
+    EXPECT_EQ(image.at(8, 5), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(image.at(9, 5), (Rgba{0, 200, 0, 255}));
+}
+
+// rlgl's switches change the GL state at once: geometry still queued is drawn under the state in
+// force when the batch flushes.
+TEST_F(WindowTest, ColourBlendSwitchActsAtTheNextFlush)
+{
+    const PixelImage image = drawAndRead(nullptr, [] {
+        markPixel(5, 5, Color{255, 0, 0, 128});
+        rlDisableColorBlend();
+        rlDrawRenderBatchActive();
+        rlEnableColorBlend();
+        markPixel(6, 5, Color{255, 0, 0, 128});
+    });
+    EXPECT_EQ(image.at(5, 5), (Rgba{255, 0, 0, 128})) << "written as it is, alpha and all";
+    EXPECT_NEAR(image.at(6, 5).r, 128, 1);
+    EXPECT_EQ(image.at(6, 5).a, 255 - 64) << "blended: alpha * alpha + (1 - alpha) * 1";
+}
+
+TEST_F(WindowTest, ClearBackgroundLeavesDepthAloneWhileDepthWritesAreOff)
+{
+    const auto depthAfterClear = [] {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        float depth = -1.0f;
+        glReadPixels(10, 10, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EndDrawing();
+        return depth;
+    };
+    glClearDepth(0.25);
+    EXPECT_FLOAT_EQ(depthAfterClear(), 0.25f) << "the stand-in clears colour and depth";
+    glClearDepth(0.75);
+    rlDisableDepthMask();
+    EXPECT_FLOAT_EQ(depthAfterClear(), 0.25f);
+    rlEnableDepthMask();
+    EXPECT_FLOAT_EQ(depthAfterClear(), 0.75f);
+    glClearDepth(1.0);
+}
+
 TEST_F(WindowTest, RenderTextureHasRaylibFieldsAndDrawsUprightWithNegativeHeight)
 {
     const RenderTexture2D target = LoadRenderTexture(320, 240);

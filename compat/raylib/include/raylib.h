@@ -100,6 +100,7 @@ typedef enum {
 typedef enum {
     KEY_NULL = 0,
     KEY_SPACE = 32,
+    KEY_A = 65,
     KEY_B = 66,
     KEY_D = 68,
     KEY_F = 70,
@@ -169,6 +170,17 @@ typedef enum {
     SHADER_UNIFORM_SAMPLER2D
 } ShaderUniformDataType;
 
+typedef enum {
+    BLEND_ALPHA = 0,
+    BLEND_ADDITIVE,
+    BLEND_MULTIPLIED,
+    BLEND_ADD_COLORS,
+    BLEND_SUBTRACT_COLORS,
+    BLEND_ALPHA_PREMULTIPLY,
+    BLEND_CUSTOM,
+    BLEND_CUSTOM_SEPARATE
+} BlendMode;
+
 #if defined(__cplusplus)
 extern "C" {
 #endif
@@ -210,6 +222,10 @@ RLAPI int GetShaderLocation(Shader shader, const char *uniformName);
 RLAPI void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType);
 RLAPI void BeginShaderMode(Shader shader);
 RLAPI void EndShaderMode(void);
+
+/* Blending */
+RLAPI void BeginBlendMode(int mode);
+RLAPI void EndBlendMode(void);
 
 /* Images */
 RLAPI Image LoadImageFromScreen(void);

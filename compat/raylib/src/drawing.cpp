@@ -1,6 +1,7 @@
-// Clearing, lines and textured rectangles of the raylib stand-in: stand-in for raylib's
-// ClearBackground, DrawLineV, DrawRectangle, DrawTextureRec and DrawTexturePro, written from raylib's documented behaviour and
-// used only when the real library is missing.
+// Clearing, lines, rectangles, textured rectangles and blend modes of the raylib stand-in:
+// stand-in for raylib's ClearBackground, DrawLineV, DrawRectangle, DrawTextureRec,
+// DrawTexturePro and Begin/EndBlendMode, written from raylib's documented behaviour and used only
+// when the real library is missing.
 #include "graphics.h"
 
 #include <raylib.h>
@@ -17,7 +18,8 @@ void ClearBackground(Color color)
     if (activeGraphics() == nullptr) {
         return;
     }
-    // Clears at once, without flushing: geometry queued earlier is drawn after the clear.
+    // Clears at once, without flushing: geometry queued earlier is drawn after the clear. As in
+    // GL, the depth buffer is left alone while depth writes are masked off.
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -114,6 +116,18 @@ void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2
     batch->addVertex(topRight.x, topRight.y);
     batch->end();
     batch->setTexture(0);
+}
+
+void BeginBlendMode(int mode)
+{
+    if (Graphics* graphics = activeGraphics()) {
+        graphics->setBlendMode(mode);
+    }
+}
+
+void EndBlendMode(void)
+{
+    BeginBlendMode(BLEND_ALPHA);
 }
 
 }

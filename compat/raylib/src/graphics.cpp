@@ -106,6 +106,24 @@ Shader Graphics::defaultShader() const
     return Shader{defaultProgram_.get(), defaultLocations.data()};
 }
 
+void Graphics::setBlendMode(int mode)
+{
+    if (mode == blendMode_) {
+        return;
+    }
+    batch_.flush();
+    switch (mode) {
+    case BLEND_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); glBlendEquation(GL_FUNC_ADD); break;
+    case BLEND_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); glBlendEquation(GL_FUNC_ADD); break;
+    case BLEND_MULTIPLIED: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); glBlendEquation(GL_FUNC_ADD); break;
+    case BLEND_ADD_COLORS: glBlendFunc(GL_ONE, GL_ONE); glBlendEquation(GL_FUNC_ADD); break;
+    case BLEND_SUBTRACT_COLORS: glBlendFunc(GL_ONE, GL_ONE); glBlendEquation(GL_FUNC_SUBTRACT); break;
+    case BLEND_ALPHA_PREMULTIPLY: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); glBlendEquation(GL_FUNC_ADD); break;
+    default: break;
+    }
+    blendMode_ = mode;
+}
+
 void Graphics::useTarget(GLuint framebuffer, int width, int height)
 {
     batch_.flush();

@@ -22,6 +22,10 @@ public:
     GLuint defaultVertexShader() const { return defaultVertexShader_.get(); }
     GLuint defaultFragmentShader() const { return defaultFragmentShader_.get(); }
 
+    // Flushes the batch first when the mode changes, so queued geometry keeps the blending it was
+    // drawn with. Modes other than raylib's six fixed ones leave the GL blend state as it is.
+    void setBlendMode(int mode);
+
     // Both flush the batch first: queued geometry belongs to the target it was drawn for.
     void useTarget(GLuint framebuffer, int width, int height);
     void useWindowTarget();
@@ -34,6 +38,7 @@ private:
     GlShaderObject defaultFragmentShader_;
     GlProgram defaultProgram_;
     RenderBatch batch_;
+    int blendMode_ = BLEND_ALPHA;
 };
 
 // The default shader's location table. It has static storage so that a Shader copy still holding

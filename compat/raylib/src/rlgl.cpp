@@ -1,5 +1,6 @@
-// The rlgl immediate-mode entry points of the raylib stand-in: stand-in for raylib's rlgl,
-// written from its documented behaviour and used only when the real library is missing.
+// The rlgl immediate-mode entry points and GL state switches of the raylib stand-in: stand-in
+// for raylib's rlgl, written from its documented behaviour and used only when the real library
+// is missing.
 #include "graphics.h"
 
 #include <rlgl.h>
@@ -40,6 +41,35 @@ void rlDrawRenderBatchActive(void)
 {
     if (RenderBatch* batch = activeBatch()) {
         batch->flush();
+    }
+}
+
+// The switches act on the GL state at once, without flushing, as rlgl's do.
+void rlEnableColorBlend(void)
+{
+    if (activeGraphics() != nullptr) {
+        glEnable(GL_BLEND);
+    }
+}
+
+void rlDisableColorBlend(void)
+{
+    if (activeGraphics() != nullptr) {
+        glDisable(GL_BLEND);
+    }
+}
+
+void rlEnableDepthMask(void)
+{
+    if (activeGraphics() != nullptr) {
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void rlDisableDepthMask(void)
+{
+    if (activeGraphics() != nullptr) {
+        glDepthMask(GL_FALSE);
     }
 }
 

@@ -7,12 +7,12 @@
 #include <sycl/detail/worker_pool.hpp>
 #include <sycl/exception.hpp>
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -30,18 +30,6 @@ namespace {
 constexpr std::size_t max_threads = 1024;
 // Chunks per thread: enough for uneven chunk costs to even out.
 constexpr std::size_t chunks_per_thread = 4;
-// How long an idle worker keeps polling before it sleeps: back-to-back launches
-// then cost no wake-up, and an idle pool costs no processor time.
-constexpr std::chrono::microseconds spin_before_sleep{100};
-
-void cpu_relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 
 // The CPUs this process may run on: under taskset or a container's CPU set
 // that is fewer than the machine has, and more threads would only take turns.
@@ -117,8 +105,8 @@ public:
         chunk_count_ = static_cast<std::uint32_t>((count + chunk_size - 1) / chunk_size);
         chunks_done_.store(0, std::memory_order_relaxed);
         unclaimed_.store(chunk_count_, std::memory_order_release);
-        wake_.fetch_add(1);
-        wake_.notify_all();
+        launches_.fetch_add(1, std::memory_order_release);
+        launches_.notify_one();
 
         run_unclaimed_chunks();
         wait_for_chunks();
@@ -127,29 +115,25 @@ public:
     }
 
 private:
+    // Sleeps between launches rather than polling, so that an idle device
+    // leaves its cores to the rest of the program.
     [[noreturn]] void work_loop()
     {
-        std::uint32_t seen = wake_.load();
+        // Names the workers in top, ps and /proc, where their processor time shows.
+        pthread_setname_np(pthread_self(), "sycl-standin");
+        std::uint32_t seen = launches_.load(std::memory_order_acquire);
         for (;;) {
+            launches_.wait(seen, std::memory_order_acquire);
+            seen = launches_.load(std::memory_order_acquire);
+            // Each worker woken for a launch wakes two more while chunks are
+            // left for them: the launching thread pays for one wake-up, the
+            // pool is awake after a few rounds, and no worker is woken for a
+            // launch too small to need it.
+            const std::uint32_t unclaimed = unclaimed_.load(std::memory_order_relaxed);
+            for (std::uint32_t woken = 0; woken < 2 && woken + 1 < unclaimed; ++woken) {
+                launches_.notify_one();
+            }
             run_unclaimed_chunks();
-            if (!spin_until_woken(seen)) {
-                wake_.wait(seen);
-            }
-            seen = wake_.load();
-        }
-    }
-
-    bool spin_until_woken(std::uint32_t seen) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + spin_before_sleep;
-        for (unsigned polls = 1;; ++polls) {
-            if (wake_.load(std::memory_order_relaxed) != seen) {
-                return true;
-            }
-            cpu_relax();
-            if (polls % 64 == 0 && std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
         }
     }
 
@@ -182,13 +166,10 @@ private:
         }
     }
 
+    // Only chunks already taken by workers are left, so the wait is at most one chunk long.
     void wait_for_chunks()
     {
         std::uint32_t done = chunks_done_.load(std::memory_order_acquire);
-        for (unsigned polls = 0; done != chunk_count_ && polls < 4096; ++polls) {
-            cpu_relax();
-            done = chunks_done_.load(std::memory_order_acquire);
-        }
         while (done != chunk_count_) {
             chunks_done_.wait(done, std::memory_order_acquire);
             done = chunks_done_.load(std::memory_order_acquire);
@@ -206,7 +187,7 @@ private:
 
     std::atomic<std::uint32_t> unclaimed_{0};
     std::atomic<std::uint32_t> chunks_done_{0};
-    std::atomic<std::uint32_t> wake_{0};
+    std::atomic<std::uint32_t> launches_{0};
 
     std::mutex error_mutex_;
     std::exception_ptr first_error_;

@@ -26,8 +26,10 @@ public:
     virtual std::exception_ptr run() const = 0;
 };
 
-// Items per chunk below which splitting a kernel over threads costs more than it saves.
-inline constexpr std::size_t kernel_grain = 512;
+// Items per chunk below which splitting a kernel over threads costs more than it
+// saves: the simulation's kernels run a few thousand items in the tens of
+// microseconds a sleeping worker takes to wake.
+inline constexpr std::size_t kernel_grain = 4096;
 
 template <typename Kernel>
 class kernel_command final : public command {
