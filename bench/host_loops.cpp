@@ -21,9 +21,11 @@ namespace {
 constexpr float noCrossing = 1000000.0f;
 constexpr float parallelSine = 1e-5f;
 constexpr float bounceOffset = 1e-4f;
+constexpr int maxBounces = 4;
 
 struct Wall {
     Point2f start;
+    Point2f end;
     Point2f vector;
     float length;
 };
@@ -33,7 +35,52 @@ Wall wallOf(const PointList& corners, std::size_t k)
 {
     const Point2f start = corners[k - 1];
     const Point2f vector{corners[k].x - start.x, corners[k].y - start.y};
-    return {start, vector, std::hypot(vector.x, vector.y)};
+    return {start, corners[k], vector, std::hypot(vector.x, vector.y)};
+}
+
+std::vector<Wall> wallsOf(const PointList& corners)
+{
+    std::vector<Wall> walls;
+    for (std::size_t k = 1; k < corners.size(); ++k)
+        walls.push_back(wallOf(corners, k));
+    return walls;
+}
+
+// What the library's containment needs of the corner list: whether it closes a
+// room, and which way round (the sign of its area; 0 for an open list).
+struct RoomShape {
+    bool closed;
+    float orientation;
+};
+
+RoomShape shapeOf(const PointList& corners)
+{
+    const bool closed = corners.size() >= 4 && corners.front().x == corners.back().x &&
+                        corners.front().y == corners.back().y;
+    if (!closed)
+        return {false, 0.0f};
+    double twiceArea = 0.0;
+    for (std::size_t k = 1; k < corners.size(); ++k)
+        twiceArea += static_cast<double>(corners[k - 1].x) * corners[k].y -
+                     static_cast<double>(corners[k].x) * corners[k - 1].y;
+    return {true, twiceArea > 0.0 ? 1.0f : twiceArea < 0.0 ? -1.0f : 0.0f};
+}
+
+// Even-odd rule, with the side of an edge taken as a cross product in double.
+bool inside(const std::vector<Wall>& walls, Point2f p)
+{
+    bool in = false;
+    for (const Wall& wall : walls) {
+        const Point2f a = wall.start;
+        const Point2f b = wall.end;
+        if ((a.y > p.y) == (b.y > p.y))
+            continue;
+        const double side = (static_cast<double>(b.x) - a.x) * (static_cast<double>(p.y) - a.y) -
+                            (static_cast<double>(b.y) - a.y) * (static_cast<double>(p.x) - a.x);
+        if ((b.y > a.y) ? side > 0.0 : side < 0.0)
+            in = !in;
+    }
+    return in;
 }
 
 // The particle's step in this update: the predicted position minus the
@@ -92,12 +139,65 @@ void move(Point2f& position, Point2f velocity, float dt)
     position = {position.x + velocity.x * dt, position.y + velocity.y * dt};
 }
 
-void updateParticle(const PointList& corners, float dt, Point2f& position, Point2f& velocity)
+// Whether a crossing of this wall by this step leads out of the room.
+bool outward(RoomShape room, const Wall& wall, Point2f step)
+{
+    const float den = wall.vector.x * step.y - wall.vector.y * step.x;
+    return room.orientation == 0.0f || den * room.orientation < 0.0f;
+}
+
+// The rest of a particle's update once its first wall test found the wall
+// `hitWall` (-1: none) at t = hitWallParam. As in the library: a particle on a
+// wall of a closed room, inside it and moving in, is not bounced off it; after
+// a bounce the new step is tested again, against every wall but that one and
+// in a closed room only for crossings out of it, for up to maxBounces rounds;
+// a step still crossing after that, or a closed room left, and the particle
+// stays where it started and turns back.
+void finishUpdate(const std::vector<Wall>& walls, RoomShape room, float dt, std::int32_t hitWall, float hitWallParam,
+                  Point2f& position, Point2f& velocity)
+{
+    const Point2f start = position;
+    const Point2f startVelocity = velocity;
+    bool stuck = false;
+    for (int round = 0; hitWall >= 0; ++round) {
+        if (round == maxBounces) {
+            stuck = true;
+            break;
+        }
+        const Wall bounced = walls[static_cast<std::size_t>(hitWall)];
+        const bool intoRoom = round == 0 && room.orientation != 0.0f &&
+                              !outward(room, bounced, stepOf(start, startVelocity, dt)) && inside(walls, start);
+        if (!intoRoom)
+            bounce(bounced, hitWallParam, position, velocity);
+        const Point2f step = stepOf(position, velocity, dt);
+        float nearestStep = noCrossing;
+        hitWall = -1;
+        for (std::size_t k = 0; k < walls.size(); ++k) {
+            const Wall& wall = walls[k];
+            const Hit hit = hitOf(wall, position, step, std::hypot(step.x, step.y));
+            const bool same = wall.start.x == bounced.start.x && wall.start.y == bounced.start.y &&
+                              wall.vector.x == bounced.vector.x && wall.vector.y == bounced.vector.y;
+            if (hit.valid && outward(room, wall, step) && !same && hit.stepParam < nearestStep) {
+                nearestStep = hit.stepParam;
+                hitWallParam = hit.wallParam;
+                hitWall = static_cast<std::int32_t>(k);
+            }
+        }
+    }
+    move(position, velocity, dt);
+    if (stuck || (room.closed && !inside(walls, position) && inside(walls, start))) {
+        position = start;
+        velocity = {-startVelocity.x, -startVelocity.y};
+    }
+}
+
+void updateParticle(const PointList& corners, const std::vector<Wall>& walls, RoomShape room, float dt,
+                    Point2f& position, Point2f& velocity)
 {
     const Point2f step = stepOf(position, velocity, dt);
     float nearestStep = noCrossing;
     float nearestWallParam = 0.0f;
-    Wall nearestWall{};
+    std::int32_t nearestWall = -1;
     for (std::size_t k = 1; k < corners.size(); ++k) {
         const Wall wall = wallOf(corners, k);
         const Hit hit = hitOf(wall, position, step, std::hypot(step.x, step.y));
@@ -105,19 +205,17 @@ void updateParticle(const PointList& corners, float dt, Point2f& position, Point
         if (hit.valid && hit.stepParam < nearestStep) {
             nearestStep = hit.stepParam;
             nearestWallParam = hit.wallParam;
-            nearestWall = wall;
+            nearestWall = static_cast<std::int32_t>(k - 1);
         }
     }
-    if (nearestStep < noCrossing)
-        bounce(nearestWall, nearestWallParam, position, velocity);
-    move(position, velocity, dt);
+    finishUpdate(walls, room, dt, nearestWall, nearestWallParam, position, velocity);
 }
 
 constexpr std::size_t lanes = 8;
 
 // One block of up to eight particles starting at `first`. Lanes past the end
 // of the field hold particles at rest, which cross nothing and are not stored.
-void updateBlock(const std::vector<Wall>& walls, float dt, std::size_t first, std::size_t count,
+void updateBlock(const std::vector<Wall>& walls, RoomShape room, float dt, std::size_t first, std::size_t count,
                  Point2f* positions, Point2f* velocities)
 {
     std::array<Point2f, lanes> position{};
@@ -150,10 +248,8 @@ void updateBlock(const std::vector<Wall>& walls, float dt, std::size_t first, st
         }
     }
     for (std::size_t lane = 0; lane < count; ++lane) {
-        if (nearestStep[lane] < noCrossing)
-            bounce(walls[static_cast<std::size_t>(nearestWall[lane])], nearestWallParam[lane], position[lane],
-                   velocity[lane]);
-        move(position[lane], velocity[lane], dt);
+        finishUpdate(walls, room, dt, nearestStep[lane] < noCrossing ? nearestWall[lane] : -1, nearestWallParam[lane],
+                     position[lane], velocity[lane]);
         positions[first + lane] = position[lane];
         velocities[first + lane] = velocity[lane];
     }
@@ -172,16 +268,17 @@ void requireEqualLengths(const HostField& field)
 void updateNaive(const PointList& corners, HostField& field)
 {
     requireEqualLengths(field);
+    const std::vector<Wall> walls = wallsOf(corners);
+    const RoomShape room = shapeOf(corners);
     for (std::size_t i = 0; i < field.positions.size(); ++i)
-        updateParticle(corners, field.interval, field.positions[i], field.velocities[i]);
+        updateParticle(corners, walls, room, field.interval, field.positions[i], field.velocities[i]);
 }
 
 void updateBlocked(const PointList& corners, HostField& field)
 {
     requireEqualLengths(field);
-    std::vector<Wall> walls;
-    for (std::size_t k = 1; k < corners.size(); ++k)
-        walls.push_back(wallOf(corners, k));
+    const std::vector<Wall> walls = wallsOf(corners);
+    const RoomShape room = shapeOf(corners);
     const std::size_t n = field.positions.size();
     const auto blocks = static_cast<std::int64_t>((n + lanes - 1) / lanes);
     Point2f* const positions = field.positions.data();
@@ -190,7 +287,7 @@ void updateBlocked(const PointList& corners, HostField& field)
 #pragma omp parallel for schedule(dynamic, 64)
     for (std::int64_t block = 0; block < blocks; ++block) {
         const std::size_t first = static_cast<std::size_t>(block) * lanes;
-        updateBlock(walls, dt, first, std::min(lanes, n - first), positions, velocities);
+        updateBlock(walls, room, dt, first, std::min(lanes, n - first), positions, velocities);
     }
 }
 

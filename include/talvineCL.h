@@ -55,7 +55,17 @@ public:
     bool isDead() const;
 
     // One time step against the given wall corners: bounce, move, age, fade.
+    // A particle bounces off every wall its step meets, up to a few per step,
+    // and a particle that started inside a closed room stays in it.
     void updateField(PointList walls);
+    // Pushes every particle that a wall passed over, while the walls turned from
+    // `before` to `after` about center (by the angle of this sine and cosine),
+    // back inside that wall; a velocity pointing out through it is mirrored.
+    void sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,
+                          float cosine);
+    // Particles that the room's safety net put back after the exact tests of
+    // steps and sweeps let them out; zero unless something is wrong.
+    std::int64_t getRescueCount() const;
 
     const PointList& getVelocities() const;
     float getInterval() const;
@@ -106,8 +116,9 @@ public:
     void checkCorners();
     PointList getCorners() const;
     // Whether a point lies inside the walls as they stand now, by the even-odd
-    // rule over the walls of getCorners(); points on no side of a wall count
-    // as outside, and so does everything in a room without walls.
+    // rule over the walls of getCorners() (the test the update step keeps
+    // particles in with); a corner list that does not close, or a room
+    // without walls, contains nothing.
     bool contains(Point2f point) const;
     void loadRoom(std::string path);
 

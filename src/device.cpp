@@ -102,10 +102,15 @@ FloatBuffer::FloatBuffer(sycl::queue& queue_, Memory memory, std::size_t count_,
 {
     // A zero-size allocation may legitimately come back empty.
     if (data == nullptr && count != 0)
-        throw sycl::exception(sycl::make_error_code(sycl::errc::memory_allocation),
-                              std::string("could not allocate device buffer ") + name + " of " +
-                                  std::to_string(count) + " floats in " +
-                                  (memory == Memory::shared ? "shared" : "device") + " memory");
+        throwAllocationFailure(name, count, "floats", memory);
+}
+
+void throwAllocationFailure(const char* name, std::size_t count, const char* elements, Memory memory)
+{
+    throw sycl::exception(sycl::make_error_code(sycl::errc::memory_allocation),
+                          std::string("could not allocate device buffer ") + name + " of " + std::to_string(count) +
+                              " " + elements + " in " + (memory == Memory::shared ? "shared" : "device") +
+                              " memory");
 }
 
 FloatBuffer::~FloatBuffer()

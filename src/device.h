@@ -1,10 +1,14 @@
-// Device memory for one pass on the shared queue: owners of per-call USM float
-// buffers, and the copy and kernel-launch steps, each followed by a wait.
+// Device memory on the shared queue: owners of per-call USM float buffers (the
+// reference passes), owners of device arrays that live with a field and grow
+// with it (the fused pass), and the copy and kernel-launch steps.
 #pragma once
 
 #include <sycl/sycl.hpp>
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <optional>
 
 namespace Talvine::Device {
 
@@ -38,22 +42,73 @@ private:
     float* data;
 };
 
+// Throws the sycl::exception (errc::memory_allocation) of a failed allocation.
+[[noreturn]] void throwAllocationFailure(const char* name, std::size_t count, const char* elements, Memory memory);
+
+// Frees a USM allocation on the queue it came from.
+struct UsmFree {
+    std::optional<sycl::queue> queue;
+    void operator()(void* data) const
+    {
+        if (queue)
+            sycl::free(data, *queue);
+    }
+};
+
+// A device allocation of T that lives as long as its owner and grows on demand.
+// Growing does not keep the contents: the owner copies in what it needs.
+template <typename T>
+class DeviceArray {
+public:
+    // Makes room for at least `count` elements, growing by half again at least, so that
+    // a field that grows a little at a time is not reallocated at every update.
+    // Returns true when it reallocated.
+    bool reserve(sycl::queue& queue, std::size_t count, const char* name)
+    {
+        if (count <= held)
+            return false;
+        const std::size_t grown = std::max(count, held + held / 2);
+        data.reset();
+        held = 0;
+        T* const made = sycl::malloc_device<T>(grown, queue);
+        if (made == nullptr)
+            throwAllocationFailure(name, grown, "elements", Memory::device);
+        data = std::unique_ptr<T[], UsmFree>(made, UsmFree{queue});
+        held = grown;
+        return true;
+    }
+
+    T* get() const { return data.get(); }
+    std::size_t capacity() const { return held; }
+
+private:
+    std::unique_ptr<T[], UsmFree> data;
+    std::size_t held = 0;
+};
+
 // Submits one copy of `bytes` bytes; the caller waits.
 void submitCopy(sycl::queue& queue, void* destination, const void* source, std::size_t bytes);
 
 // One copy command group, then a wait for the queue to drain.
 void copyAndWait(sycl::queue& queue, void* destination, const void* source, std::size_t bytes);
 
-// One kernel over range<1>(workItems), then a wait. An empty range submits nothing:
-// some runtimes fault on a zero-size launch, and there is no work to order.
+// Submits one kernel over range<1>(workItems); the caller waits. An empty range
+// submits nothing: some runtimes fault on a zero-size launch, and there is no work to order.
 template <typename Kernel>
-void runAndWait(sycl::queue& queue, std::size_t workItems, const Kernel& kernel)
+void submitKernel(sycl::queue& queue, std::size_t workItems, const Kernel& kernel)
 {
     if (workItems == 0)
         return;
     queue.submit([&](sycl::handler& handler) {
         handler.parallel_for(sycl::range<1>(workItems), kernel);
     });
+}
+
+// One kernel over range<1>(workItems), then a wait.
+template <typename Kernel>
+void runAndWait(sycl::queue& queue, std::size_t workItems, const Kernel& kernel)
+{
+    submitKernel(queue, workItems, kernel);
     queue.wait();
 }
 

@@ -1,6 +1,7 @@
 // One particle cloud: its storage, colour table, time step, clock, fading rule
 // and the update step that runs the device passes on it.
 #include "col_code.h"
+#include "passes.h"
 
 #include <cmath>
 #include <cstddef>
@@ -178,8 +179,10 @@ bool ParticleField::isDead() const { return heldRecord(code).dead; }
 void ParticleField::updateField(PointList walls)
 {
     ColCode& record = heldRecord(code);
-    record.checkCollisions(std::move(walls));
-    record.moveParticles();
+    if (passesInUse() == Passes::reference)
+        record.collideAndMoveByReference(walls);
+    else
+        record.collideAndMove(walls);
     record.time += record.interval;
     if (record.decaying) {
         // A NaN clock or period fails this test, so such a field keeps its alpha.
@@ -189,6 +192,14 @@ void ParticleField::updateField(PointList walls)
             record.dead = true;
     }
 }
+
+void ParticleField::sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,
+                                     float cosine)
+{
+    heldRecord(code).sweepTurnedWalls(before, after, center, sine, cosine);
+}
+
+std::int64_t ParticleField::getRescueCount() const { return heldRecord(code).memory.rescueCount(); }
 
 const PointList& ParticleField::getVelocities() const { return heldRecord(code).velocities; }
 

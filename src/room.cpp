@@ -3,6 +3,7 @@
 // time and the rotation of the walls.
 #include "talvineCL.h"
 
+#include "geometry.h"
 #include "input_file.h"
 
 #include <sys/resource.h>
@@ -351,22 +352,7 @@ void Room::checkCorners()
 
 PointList Room::getCorners() const { return liveImpl(impl).corners; }
 
-bool Room::contains(Point2f point) const
-{
-    const PointList& corners = liveImpl(impl).corners;
-    bool inside = false;
-    for (std::size_t k = 1; k < corners.size(); ++k) {
-        const Point2f a = corners[k - 1];
-        const Point2f b = corners[k];
-        // A wall counts when it spans the point's height, taking each end's height as half-open.
-        if ((a.y > point.y) != (b.y > point.y)) {
-            const double crossingX = a.x + (double{point.y} - a.y) * (double{b.x} - a.x) / (double{b.y} - a.y);
-            if (point.x < crossingX)
-                inside = !inside;
-        }
-    }
-    return inside;
-}
+bool Room::contains(Point2f point) const { return Geometry::insideCorners(liveImpl(impl).corners, point); }
 
 void Room::loadRoom(std::string path)
 {
@@ -538,13 +524,13 @@ void Room::rotateRoom(float degrees)
     const float sine = std::sin(radians);
     const float cosine = std::cos(radians);
     const Point2f center = room.center;
+    const PointList before = room.corners;
     // The closing entry turns by the same formula, so it stays equal to the first.
-    for (Point2f& corner : room.corners) {
-        const float dx = corner.x - center.x;
-        const float dy = corner.y - center.y;
-        corner.x = (dx * cosine - dy * sine) + center.x;
-        corner.y = (dy * cosine + dx * sine) + center.y;
-    }
+    for (Point2f& corner : room.corners)
+        corner = Geometry::turnedAbout(corner, center, sine, cosine);
+    // The walls swept over the particles near them: one device pass per field puts those back inside.
+    for (ParticleField& field : fields)
+        field.sweepTurnedWalls(before, room.corners, center, sine, cosine);
 }
 
 void Room::adjustInterval(float amount)

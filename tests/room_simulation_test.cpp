@@ -1,10 +1,6 @@
 // Whole rooms over many updates: a cloud emitted inside a closed, still polygon
-// keeps its particles and their speed, and almost all of them stay inside.
-//
-// The move that follows a bounce, a full step from the crossing point along the
-// reflected velocity, is not tested against the walls, so a particle that
-// bounces within one step of a corner can end beyond the neighbouring wall.
-// That fraction is measured, printed and bounded here rather than hidden.
+// keeps its particles and their speed, and every one of them stays inside,
+// corners included: the step after a bounce is tested against the walls too.
 #include "talvineCL.h"
 
 #include <gtest/gtest.h>
@@ -106,9 +102,8 @@ void reportAndBound(const std::string& roomName, const RunResult& result, int up
                 "%zu ever (%.2f %%)\n",
                 roomName.c_str(), result.outsideAtEnd, particleCount, updates, percent(result.outsideAtEnd),
                 result.mostOutsideAtOnce, result.everOutside, percent(result.everOutside));
-    constexpr std::size_t bound = particleCount / 100; // 1 %
-    EXPECT_LE(result.mostOutsideAtOnce, bound);
-    EXPECT_LE(result.everOutside, bound);
+    EXPECT_EQ(result.mostOutsideAtOnce, 0u);
+    EXPECT_EQ(result.everOutside, 0u);
 }
 
 TEST(RoomSimulation, RectangleKeepsItsCloud)

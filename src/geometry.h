@@ -1,0 +1,76 @@
+// Plain geometry of the room's corners, shared by host code and device kernels:
+// the even-odd inside test and the turn of a point about the room's center.
+#pragma once
+
+#include "talvineCL.h"
+
+#include <cstddef>
+
+namespace Talvine::Geometry {
+
+struct Edge {
+    Point2f from;
+    Point2f to;
+};
+
+// Even-odd rule: p is inside when a ray from p towards +x crosses an odd number
+// of the edges edgeAt(0) ... edgeAt(edgeCount - 1). No edges: nothing is inside.
+//
+// Which side of an edge p lies on is the sign of a cross product taken in
+// double precision: for screen coordinates it is right to about 1e-9 px. In
+// float, a point 2e-5 px inside a wall at x = 1720, below the spacing of floats
+// there, can come out on the wrong side.
+template <typename EdgeAt>
+bool insidePolygon(std::size_t edgeCount, const EdgeAt& edgeAt, Point2f p)
+{
+    bool inside = false;
+    for (std::size_t k = 0; k < edgeCount; ++k) {
+        const Edge edge = edgeAt(k);
+        const Point2f a = edge.from;
+        const Point2f b = edge.to;
+        if ((a.y > p.y) == (b.y > p.y))
+            continue;
+        const double side = (static_cast<double>(b.x) - a.x) * (static_cast<double>(p.y) - a.y) -
+                            (static_cast<double>(b.y) - a.y) * (static_cast<double>(p.x) - a.x);
+        // The ray crosses the edge when p lies on its -x side.
+        if ((b.y > a.y) ? side > 0.0 : side < 0.0)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// A corner list encloses a room when it ends where it starts and has at least three walls.
+inline bool isClosed(const PointList& corners)
+{
+    return corners.size() >= 4 && corners.front().x == corners.back().x && corners.front().y == corners.back().y;
+}
+
+// The closed corner list's own inside test; an open list encloses nothing.
+inline bool insideCorners(const PointList& corners, Point2f p)
+{
+    const std::size_t edges = isClosed(corners) ? corners.size() - 1 : 0;
+    return insidePolygon(edges, [&](std::size_t k) { return Edge{corners[k], corners[k + 1]}; }, p);
+}
+
+// +1 when a closed list runs anticlockwise with y up (the room lies to the left
+// of each wall), -1 when it runs the other way, 0 for an open list or no area.
+inline float orientationOf(const PointList& corners)
+{
+    if (!isClosed(corners))
+        return 0.0f;
+    double twiceArea = 0.0;
+    for (std::size_t k = 1; k < corners.size(); ++k)
+        twiceArea += static_cast<double>(corners[k - 1].x) * corners[k].y - static_cast<double>(corners[k].x) * corners[k - 1].y;
+    return twiceArea > 0.0 ? 1.0f : twiceArea < 0.0 ? -1.0f : 0.0f;
+}
+
+// p turned about center by the angle with this sine and cosine, in single
+// precision and in this order, so that every turn of the walls rounds alike.
+inline Point2f turnedAbout(Point2f p, Point2f center, float sine, float cosine)
+{
+    const float dx = p.x - center.x;
+    const float dy = p.y - center.y;
+    return {(dx * cosine - dy * sine) + center.x, (dy * cosine + dx * sine) + center.y};
+}
+
+} // namespace Talvine::Geometry

@@ -1,0 +1,108 @@
+// The fused pass against the reference passes: whole rooms over many updates
+// give the same bits, and TALVINE_PASSES chooses between them.
+#include "passes.h"
+#include "room_fixtures.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace Talvine {
+namespace {
+
+using Testing::RoomSettingsTest;
+
+void updateWith(Passes passes, Room& room, float turn)
+{
+    usePasses(passes);
+    room.updateFields();
+    if (turn != 0.0f)
+        room.rotateRoom(turn);
+}
+
+struct RoomCase {
+    std::string name;
+    std::function<Room()> make;
+    float turn;
+};
+
+void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
+
+class FusedPass : public RoomSettingsTest, public ::testing::WithParamInterface<RoomCase> {};
+
+// Both rooms run in step; any difference shows at the update that made it.
+TEST_P(FusedPass, MovesEveryParticleAsTheReferencePassesDo)
+{
+    const RoomCase& c = GetParam();
+    Room fused = c.make();
+    Room reference = c.make();
+    constexpr int updates = 1000;
+    for (int update = 1; update <= updates; ++update) {
+        if (update == updates / 2) {
+            // T pressed: the clouds run back the way they came. The interval is
+            // shared by all rooms, so the second room's fields only take it up.
+            fused.reverseInterval();
+            reference.adjustInterval(0.0f);
+        }
+        updateWith(Passes::fused, fused, c.turn);
+        updateWith(Passes::reference, reference, c.turn);
+        ASSERT_TRUE(Testing::sameParticles(fused, reference)) << "after update " << update;
+    }
+    usePasses(Passes::fused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
+                         ::testing::Values(RoomCase{"DefaultRoom", Testing::defaultRoom, 0.0f},
+                                           RoomCase{"NonConvexRoom", [] { return Testing::notchedRoom(3000); }, 0.0f},
+                                           RoomCase{"TurningRoom", Testing::defaultRoom, Testing::turnPerUpdate}),
+                         [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });
+
+// passesInUse reads TALVINE_PASSES until usePasses decides, so each case runs in a fresh child process.
+void expectPassesFromEnvironment(const char* value, const std::function<bool()>& check)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (value != nullptr)
+                setenv("TALVINE_PASSES", value, 1);
+            else
+                unsetenv("TALVINE_PASSES");
+            std::_Exit(check() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "TALVINE_PASSES=" << (value != nullptr ? value : "(unset)");
+}
+
+TEST(PassChoice, EnvironmentChoosesAndUsePassesOverrides)
+{
+    expectPassesFromEnvironment(nullptr, [] { return passesInUse() == Passes::fused; });
+    expectPassesFromEnvironment("fused", [] { return passesInUse() == Passes::fused; });
+    expectPassesFromEnvironment("reference", [] { return passesInUse() == Passes::reference; });
+    expectPassesFromEnvironment("reference", [] {
+        usePasses(Passes::fused);
+        return passesInUse() == Passes::fused;
+    });
+}
+
+TEST(PassChoice, UnknownNameIsAnErrorNamingTheChoices)
+{
+    for (const char* bad : {"", "Fused", "ref", "fused "}) {
+        expectPassesFromEnvironment(bad, [] {
+            try {
+                passesInUse();
+            } catch (const std::invalid_argument& error) {
+                const std::string what = error.what();
+                return what.find("fused") != std::string::npos && what.find("reference") != std::string::npos;
+            }
+            return false;
+        });
+    }
+}
+
+} // namespace
+} // namespace Talvine
