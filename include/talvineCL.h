@@ -76,6 +76,9 @@ public:
     bool isDecaying() const;
 
 private:
+    // The room's update of all its fields at once, with one wait for the device.
+    friend void updateFieldsTogether(std::vector<ParticleField>& fields, const PointList& walls);
+
     std::unique_ptr<ColCode> code;
 };
 

@@ -341,6 +341,12 @@ void ParticleField::ColCode::collideAndMoveByReference(const PointList& walls)
 
 void ParticleField::ColCode::collideAndMove(const PointList& walls)
 {
+    submitCollideAndMove(walls);
+    q_shared().wait();
+}
+
+void ParticleField::ColCode::submitCollideAndMove(const PointList& walls)
+{
     sycl::queue& q = q_shared();
     const std::size_t n = Device::particleCount(positions.size(), velocities.size());
     if (n == 0)
@@ -357,7 +363,6 @@ void ParticleField::ColCode::collideAndMove(const PointList& walls)
                                                   memory.rescues.get()});
     Device::submitCopy(q, positions.data(), memory.positions.get(), bytesOf(positions));
     Device::submitCopy(q, velocities.data(), memory.velocities.get(), bytesOf(velocities));
-    q.wait();
 }
 
 void ParticleField::ColCode::sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center,
