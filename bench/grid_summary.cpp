@@ -62,11 +62,17 @@ std::optional<double> timeOf(const std::vector<GridResult>& results, Method meth
     return std::nullopt;
 }
 
-// "slower / faster" as a factor, or blanks when either is missing.
-void printFactor(std::FILE* out, std::optional<double> slower, std::optional<double> faster)
+std::optional<double> factor(std::optional<double> slower, std::optional<double> faster)
 {
     if (slower && faster)
-        std::fprintf(out, " %10.2fx", *slower / *faster);
+        return *slower / *faster;
+    return std::nullopt;
+}
+
+void printCell(std::FILE* out, std::optional<double> value, const char* format)
+{
+    if (value)
+        std::fprintf(out, format, *value);
     else
         std::fprintf(out, " %11s", "-");
 }
@@ -75,27 +81,35 @@ void printFactor(std::FILE* out, std::optional<double> slower, std::optional<dou
 
 void printRatios(std::FILE* out, const std::vector<GridResult>& results)
 {
-    std::fprintf(out, "\nms per update (median) and the speed of the library's passes against the host loops\n");
+    std::fprintf(out, "\nms per update (median); the fused pass's speed-up over the others\n");
     std::fprintf(out, "%6s %10s", "walls", "particles");
     for (const Method method : methods)
         std::fprintf(out, " %11.*s", static_cast<int>(methodName(method).size()), methodName(method).data());
-    std::fprintf(out, " %11s %11s\n", "vs naive", "vs omp8");
+    std::fprintf(out, " %11s %11s %11s\n", "x reference", "x naive", "x omp8");
     for (const std::size_t walls : gridWalls) {
         for (const std::size_t particles : gridParticles) {
             std::fprintf(out, "%6zu %10zu", walls, particles);
-            for (const Method method : methods) {
-                const std::optional<double> ms = timeOf(results, method, walls, particles);
-                if (ms)
-                    std::fprintf(out, " %11.3f", *ms);
-                else
-                    std::fprintf(out, " %11s", "-");
-            }
-            const std::optional<double> library = timeOf(results, Method::reference, walls, particles);
-            printFactor(out, timeOf(results, Method::naive, walls, particles), library);
-            printFactor(out, timeOf(results, Method::blocked, walls, particles), library);
+            for (const Method method : methods)
+                printCell(out, timeOf(results, method, walls, particles), " %11.3f");
+            const std::optional<double> fused = timeOf(results, Method::fused, walls, particles);
+            for (const Method other : {Method::reference, Method::naive, Method::blocked})
+                printCell(out, factor(timeOf(results, other, walls, particles), fused), " %10.2fx");
             std::fprintf(out, "\n");
         }
     }
+
+    const std::optional<double> fused = timeOf(results, Method::fused, 24, 1'000'000);
+    std::fprintf(out, "\nat 1M particles x 24 walls, the fused pass:\n");
+    printCell(out, factor(timeOf(results, Method::reference, 24, 1'000'000), fused), " %10.2fx");
+    std::fprintf(out, " the reference passes' speed (aim: at least 4x)\n");
+    const std::optional<double> share = factor(timeOf(results, Method::blocked, 24, 1'000'000), fused);
+    printCell(out, share ? std::optional<double>(100.0 * *share) : std::nullopt, " %10.0f%%");
+    std::fprintf(out, " of the 8-wide OpenMP loop's throughput (aim: at least 50 %%)\n");
+    printCell(out, factor(timeOf(results, Method::naive, 24, 1'000'000), fused), " %10.2fx");
+    std::fprintf(out, " the naive loop's speed (aim: at least 20x)\n");
+    std::fprintf(out, "at 10k particles x 2,000 walls, the fused pass:\n");
+    printCell(out, timeOf(results, Method::fused, 2'000, 10'000), " %8.3f ms");
+    std::fprintf(out, " per update (aim: at most 6 ms)\n");
     std::fflush(out);
 }
 

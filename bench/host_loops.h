@@ -1,7 +1,9 @@
 // Host loops that do a field update's arithmetic without the device: the
-// benchmark's yardsticks for the library's passes. Both give the same positions
-// and velocities as the library's update step, bit for bit, which a unit test
-// checks; they differ only in how the work is laid out.
+// benchmark's yardsticks for the library's passes. Both do the whole update
+// step (the nearest crossing, the repeated bounce, the movement and the room's
+// safety net) and give the same positions and velocities as the library, bit
+// for bit, which a unit test checks; they differ only in how the work is laid
+// out.
 #pragma once
 
 #include <talvineCL.h>
@@ -20,8 +22,9 @@ struct HostField {
 void updateNaive(const PointList& corners, HostField& field);
 
 // OpenMP threads over blocks of eight particles; each wall's vector and length
-// and each step's length computed once, the wall loop run on all eight lanes
-// at a time so that the compiler can keep it in vector registers.
+// and each step's length computed once, the first crossing test and the inside
+// test run on all eight lanes at a time so that the compiler can keep them in
+// vector registers; the few particles that bounce go on one by one.
 void updateBlocked(const PointList& corners, HostField& field);
 
 } // namespace Talvine::Bench

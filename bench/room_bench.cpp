@@ -1,7 +1,10 @@
 // The room figures of the benchmark: the cost of one Room::updateFields for the
 // default scene read from its files, and for a four-wall and an eight-wall room
-// built in code holding one cloud of 10k, 100k or 1M particles from the centre.
+// built in code holding one cloud of 10k, 100k or 1M particles from the centre;
+// each with the fused and with the reference passes.
 #include "room_bench.h"
+
+#include "passes.h"
 
 #include <talvineCL.h>
 
@@ -70,8 +73,9 @@ void updateRoom(benchmark::State& state, Room& room)
     state.SetItemsProcessed(state.iterations() * particles);
 }
 
-void builtRoom(benchmark::State& state, void (*addWalls)(Room&), std::int32_t particles)
+void builtRoom(benchmark::State& state, Passes passes, void (*addWalls)(Room&), std::int32_t particles)
 {
+    usePasses(passes);
     Room room{static_cast<int>(screenWidth), static_cast<int>(screenHeight), 60};
     addWalls(room);
     room.initField(centralSource(particles));
@@ -79,8 +83,9 @@ void builtRoom(benchmark::State& state, void (*addWalls)(Room&), std::int32_t pa
 }
 
 // Read from the working directory, as the program reads them.
-void defaultScene(benchmark::State& state)
+void defaultScene(benchmark::State& state, Passes passes)
 {
+    usePasses(passes);
     Room room{static_cast<int>(screenWidth), static_cast<int>(screenHeight), 60};
     room.loadRoom("rooms/load.room");
     room.loadParticles("particles/load.prtc");
@@ -96,20 +101,30 @@ void defaultScene(benchmark::State& state)
 
 void registerRoomBenchmarks()
 {
-    benchmark::RegisterBenchmark("room/default scene", defaultScene)->Unit(benchmark::kMicrosecond)->UseRealTime();
+    struct Choice {
+        const char* name;
+        Passes passes;
+    };
     struct Shape {
         const char* name;
         void (*addWalls)(Room&);
     };
-    for (const Shape shape : {Shape{"rectangle", addRectangle}, Shape{"octagon", addOctagon}}) {
-        for (const std::int32_t particles : {10'000, 100'000, 1'000'000}) {
-            const std::string name = "room/" + std::string(shape.name) + "/particles:" + std::to_string(particles);
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [shape, particles](benchmark::State& state) {
-                                             builtRoom(state, shape.addWalls, particles);
-                                         })
-                ->Unit(benchmark::kMicrosecond)
-                ->UseRealTime();
+    for (const Choice choice : {Choice{"fused", Passes::fused}, Choice{"reference", Passes::reference}}) {
+        const std::string prefix = "room/" + std::string(choice.name) + "/";
+        benchmark::RegisterBenchmark((prefix + "default scene").c_str(),
+                                     [choice](benchmark::State& state) { defaultScene(state, choice.passes); })
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
+        for (const Shape shape : {Shape{"rectangle", addRectangle}, Shape{"octagon", addOctagon}}) {
+            for (const std::int32_t particles : {10'000, 100'000, 1'000'000}) {
+                const std::string name = prefix + shape.name + "/particles:" + std::to_string(particles);
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [choice, shape, particles](benchmark::State& state) {
+                                                 builtRoom(state, choice.passes, shape.addWalls, particles);
+                                             })
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime();
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "update_grid.h"
 
 #include "host_loops.h"
+#include "passes.h"
 #include "scenes.h"
 
 #include <talvineCL.h>
@@ -21,8 +22,9 @@ void recordRate(benchmark::State& state, std::size_t particles)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(particles));
 }
 
-void libraryUpdates(benchmark::State& state, std::size_t walls, std::size_t particles)
+void libraryUpdates(benchmark::State& state, Passes passes, std::size_t walls, std::size_t particles)
 {
+    usePasses(passes);
     const PointList corners = ellipseRoom(walls);
     const Cloud cloud = spreadCloud(walls, particles);
     ParticleField field;
@@ -51,8 +53,10 @@ void hostUpdates(benchmark::State& state, std::size_t walls, std::size_t particl
 void runCase(benchmark::State& state, const GridCase& c)
 {
     switch (c.method) {
+    case Method::fused:
+        return libraryUpdates(state, Passes::fused, c.walls, c.particles);
     case Method::reference:
-        return libraryUpdates(state, c.walls, c.particles);
+        return libraryUpdates(state, Passes::reference, c.walls, c.particles);
     case Method::naive:
         return hostUpdates(state, c.walls, c.particles, updateNaive);
     case Method::blocked:
@@ -65,6 +69,8 @@ void runCase(benchmark::State& state, const GridCase& c)
 std::string_view methodName(Method method)
 {
     switch (method) {
+    case Method::fused:
+        return "fused";
     case Method::reference:
         return "reference";
     case Method::naive:

@@ -10,10 +10,10 @@
 
 namespace Talvine::Bench {
 
-// The library's reference passes, and the two host loops of host_loops.h.
-enum class Method { reference, naive, blocked };
+// The library's fused and reference passes, and the two host loops of host_loops.h.
+enum class Method { fused, reference, naive, blocked };
 
-inline constexpr std::array methods{Method::reference, Method::naive, Method::blocked};
+inline constexpr std::array methods{Method::fused, Method::reference, Method::naive, Method::blocked};
 inline constexpr std::array<std::size_t, 4> gridWalls{4, 24, 200, 2'000};
 inline constexpr std::array<std::size_t, 3> gridParticles{10'000, 100'000, 1'000'000};
 

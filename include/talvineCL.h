@@ -61,6 +61,7 @@ public:
     // Pushes every particle that a wall passed over, while the walls turned from
     // `before` to `after` about center (by the angle of this sine and cosine),
     // back inside that wall; a velocity pointing out through it is mirrored.
+    // Throws std::invalid_argument when the two lists differ in length.
     void sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,
                           float cosine);
     // Particles that the room's safety net put back after the exact tests of
@@ -75,6 +76,9 @@ public:
     bool isDecaying() const;
 
 private:
+    // The room's update of all its fields at once, with one wait for the device.
+    friend void updateFieldsTogether(std::vector<ParticleField>& fields, const PointList& walls);
+
     std::unique_ptr<ColCode> code;
 };
 

@@ -43,6 +43,6 @@ build() {
 # whose tests (label fuzz, in DIR/fuzz) run each target for SECONDS.
 build_fuzzers() {
     CC=clang-14 CXX=clang++-14 cmake -S "$repo_root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTALVINE_FUZZ=ON -DTALVINE_FUZZ_SECONDS="$2" -DTALVINE_BUILD_TESTS=OFF -DTALVINE_BUILD_BENCH=OFF
+        -DTALVINE_FUZZ=ON -DTALVINE_FUZZ_SECONDS="$2" -DTALVINE_BUILD_APP=OFF -DTALVINE_BUILD_TESTS=OFF -DTALVINE_BUILD_BENCH=OFF
     cmake --build "$1" -j "$(nproc)" --target fuzz_room fuzz_particles
 }

@@ -86,6 +86,11 @@ public:
 
     // The same update in one fused kernel, bit for bit.
     void collideAndMove(const PointList& walls);
+    // Its device work, submitted without waiting: the record's lists belong to
+    // the queue until it has drained.
+    void submitCollideAndMove(const PointList& walls);
+    // The clock, fading and death of one update, after its particles have moved.
+    void advanceClock();
 
     // Pushes back every particle that a wall passed over while the walls turned
     // from `before` to `after` about center.

@@ -50,7 +50,7 @@ std::size_t roomEdgesOf(const PointList& corners)
 bool sameCorners(const PointList& a, const PointList& b)
 {
     // Bits, not values: a NaN corner is the same corner as itself.
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), bytesOf(a)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), bytesOf(a)) == 0);
 }
 
 // The buffers of one round of the collision pass, laid out as the collision
@@ -341,6 +341,12 @@ void ParticleField::ColCode::collideAndMoveByReference(const PointList& walls)
 
 void ParticleField::ColCode::collideAndMove(const PointList& walls)
 {
+    submitCollideAndMove(walls);
+    q_shared().wait();
+}
+
+void ParticleField::ColCode::submitCollideAndMove(const PointList& walls)
+{
     sycl::queue& q = q_shared();
     const std::size_t n = Device::particleCount(positions.size(), velocities.size());
     if (n == 0)
@@ -357,7 +363,6 @@ void ParticleField::ColCode::collideAndMove(const PointList& walls)
                                                   memory.rescues.get()});
     Device::submitCopy(q, positions.data(), memory.positions.get(), bytesOf(positions));
     Device::submitCopy(q, velocities.data(), memory.velocities.get(), bytesOf(velocities));
-    q.wait();
 }
 
 void ParticleField::ColCode::sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center,
@@ -365,7 +370,10 @@ void ParticleField::ColCode::sweepTurnedWalls(const PointList& before, const Poi
 {
     sycl::queue& q = q_shared();
     const std::size_t n = Device::particleCount(positions.size(), velocities.size());
-    if (n == 0 || before.size() != after.size())
+    if (before.size() != after.size())
+        throw std::invalid_argument("walls turned from " + std::to_string(before.size()) + " corners into " +
+                                    std::to_string(after.size()));
+    if (n == 0)
         return;
     memory.fitParticles(q, n);
     const std::size_t wallCount = wallCountOf(before);

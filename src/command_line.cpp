@@ -193,7 +193,8 @@ Keys:
   Space  pause or resume          T  reverse the flow of time
   R      turn the room or stop    D  reverse the direction of turning
   B      blur on or off           L  walls on or off (blurred picture)
-  F      frame-rate counter       H  help panel
+  F      frame-rate counter       A  additive light
+  H      help panel
   left click  a new ring of particles at the cursor, fading in a few seconds
   Esc    quit
 

@@ -5,6 +5,7 @@
 #include <raylib.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Talvine {
 
@@ -25,36 +26,49 @@ std::string onOff(bool on)
     return on ? "on" : "off";
 }
 
-std::string turning(const RunState& state)
+// A positive step turns from +x towards +y, which is clockwise on the screen.
+std::string turning(const LoopState& state)
 {
     if (!state.rotating) {
         return "not turning";
     }
-    return state.clockwise ? "turning clockwise" : "turning anticlockwise";
+    return state.rotationStep > 0.0f ? "turning clockwise" : "turning anticlockwise";
+}
+
+std::int64_t particleCount(const Room& room)
+{
+    std::int64_t particles = 0;
+    for (int i = 0; i < room.getFieldCount(); ++i) {
+        particles += room.getField(i).getCount();
+    }
+    return particles;
 }
 
 } // namespace
 
-std::vector<std::string> helpLines(const RunState& state)
+std::vector<std::string> helpLines(const LoopState& state, const Room& room)
 {
+    // Reversing time negates the class-wide step with every field's.
+    const bool timeReversed = Room::interval < 0.0f;
     return {
         "Space  pause          T  reverse time",
         "R      turn room      D  turn the other way",
         "B      blur           L  walls",
-        "F      frame rate     H  this help",
+        "F      frame rate     A  additive light",
+        "H      this help      Esc  quit",
         "click  a fading ring of particles",
-        "Esc    quit",
-        std::string(state.paused ? "paused" : "running") + ", time " + (state.timeReversed ? "reversed" : "forward"),
+        std::string(state.paused ? "paused" : "running") + ", time " + (timeReversed ? "reversed" : "forward"),
         "room " + turning(state),
-        "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls),
-        "particles " + std::to_string(state.particles),
-        "device " + (state.device.empty() ? std::string("not in use yet") : state.device),
+        "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls) + ", light " +
+            (state.light == ParticleLight::additive ? "additive" : "solid"),
+        "particles " + std::to_string(particleCount(room)),
+        "device " + state.deviceName.value_or("not in use yet"),
     };
 }
 
-void drawHelpOverlay(const RunState& state, int windowWidth)
+void drawHelpOverlay(const LoopState& state, const Room& room, int windowWidth)
 {
-    const std::vector<std::string> lines = helpLines(state);
+    const std::vector<std::string> lines = helpLines(state, room);
     int widest = 0;
     for (const std::string& line : lines) {
         widest = std::max(widest, MeasureText(line.c_str(), fontSize));

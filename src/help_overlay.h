@@ -2,28 +2,18 @@
 // device, drawn sharp in the window's top-right corner over the finished picture.
 #pragma once
 
-#include <cstdint>
+#include "loop_state.h"
+#include "talvineCL.h"
+
 #include <string>
 #include <vector>
 
 namespace Talvine {
 
-struct RunState {
-    bool paused = false;
-    bool timeReversed = false;
-    bool rotating = false;
-    bool clockwise = true;
-    bool blurOn = true;
-    bool showWalls = true;
-    std::int64_t particles = 0;
-    // Empty until the first update has made the device queue.
-    std::string device;
-};
-
-// The panel's lines, top to bottom.
-std::vector<std::string> helpLines(const RunState& state);
+// The panel's lines, top to bottom, for the loop's state and the room as they are.
+std::vector<std::string> helpLines(const LoopState& state, const Room& room);
 
 // Draws the panel into the current target, right-aligned to a window of the given width.
-void drawHelpOverlay(const RunState& state, int windowWidth);
+void drawHelpOverlay(const LoopState& state, const Room& room, int windowWidth);
 
 } // namespace Talvine

@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "data_files.h"
 #include "help_overlay.h"
+#include "loop_state.h"
 #include "recorder.h"
 #include "render.h"
 #include "talvineCL.h"
@@ -29,20 +30,7 @@ namespace {
 constexpr int windowWidth = 1920;
 constexpr int windowHeight = 1080;
 constexpr int targetFps = 60;
-constexpr float initialRotationStep = 0.05f; // degrees per simulated frame
-
-struct LoopState {
-    bool blurOn = true;
-    bool showWalls = true;
-    bool showFps = false;
-    bool rotating = false;
-    bool paused = false;
-    bool showHelp = false;
-    Talvine::ParticleLight light = Talvine::ParticleLight::solid;
-    float rotationStep = initialRotationStep;
-    // Known once the first update with a field has made the device queue.
-    std::optional<std::string> deviceName;
-};
+using Talvine::LoopState;
 
 // Each key acts once per press, at once, in this order.
 void handleKeys(LoopState& state, Talvine::Room& room)
@@ -90,16 +78,6 @@ void handleClick(Talvine::ClickRings& rings, Talvine::Room& room, const std::opt
     if (inScene) {
         rings.emitAt(room, *inScene);
     }
-}
-
-Talvine::RunState runState(const LoopState& state, const Talvine::Room& room)
-{
-    std::int64_t particles = 0;
-    for (int i = 0; i < room.getFieldCount(); ++i) {
-        particles += room.getField(i).getCount();
-    }
-    return Talvine::RunState{state.paused, Talvine::Room::interval < 0.0f, state.rotating, state.rotationStep > 0.0f,
-                             state.blurOn, state.showWalls, particles, state.deviceName.value_or("")};
 }
 
 // The device queue is made by the first update that moves a field; its device
@@ -203,7 +181,7 @@ int run(const Talvine::Options& options)
     std::optional<Talvine::Recorder> recorder;
     const auto drawOnTop = [&] {
         if (state.showHelp) {
-            Talvine::drawHelpOverlay(runState(state, room), shown.width);
+            Talvine::drawHelpOverlay(state, room, shown.width);
         }
         if (options.recordPath) {
             recordFrame(recorder, *options.recordPath);

@@ -1,6 +1,7 @@
 // One particle cloud: its storage, colour table, time step, clock, fading rule
 // and the update step that runs the device passes on it.
 #include "col_code.h"
+#include "field_updates.h"
 #include "passes.h"
 
 #include <cmath>
@@ -183,14 +184,43 @@ void ParticleField::updateField(PointList walls)
         record.collideAndMoveByReference(walls);
     else
         record.collideAndMove(walls);
-    record.time += record.interval;
-    if (record.decaying) {
+    record.advanceClock();
+}
+
+void ColCode::advanceClock()
+{
+    time += interval;
+    if (decaying) {
         // A NaN clock or period fails this test, so such a field keeps its alpha.
-        if (record.time <= record.decayTime)
-            record.color.a = fadedAlpha(record.color.a, record.decayRate);
-        if (record.color.a < 1)
-            record.dead = true;
+        if (time <= decayTime)
+            color.a = fadedAlpha(color.a, decayRate);
+        if (color.a < 1)
+            dead = true;
     }
+}
+
+void updateFieldsTogether(std::vector<ParticleField>& fields, const PointList& walls)
+{
+    if (passesInUse() == Passes::reference) {
+        for (ParticleField& field : fields)
+            field.updateField(walls);
+        return;
+    }
+    // The fields' device work goes to the in-order queue back to back and is
+    // waited for once: on a runtime whose every wait costs a wake-up, that is
+    // one instead of one per field. The queue still runs them one after another.
+    sycl::queue& q = ColCode::q_shared();
+    try {
+        for (ParticleField& field : fields)
+            heldRecord(field.code).submitCollideAndMove(walls);
+    } catch (...) {
+        // The fields already submitted write into their lists until the queue drains.
+        q.wait();
+        throw;
+    }
+    q.wait();
+    for (ParticleField& field : fields)
+        heldRecord(field.code).advanceClock();
 }
 
 void ParticleField::sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,

@@ -3,6 +3,7 @@
 // time and the rotation of the walls.
 #include "talvineCL.h"
 
+#include "field_updates.h"
 #include "geometry.h"
 #include "input_file.h"
 
@@ -509,9 +510,8 @@ void Room::updateFields()
     const ImplRoom& room = liveImpl(impl);
     if (fields.empty())
         return;
-    // Each field takes its own copy of the corners as they are now.
-    for (ParticleField& field : fields)
-        field.updateField(room.corners);
+    // Every field meets the corners as they are now.
+    updateFieldsTogether(fields, room.corners);
     std::erase_if(fields, [](const ParticleField& field) { return field.isDead(); });
 }
 

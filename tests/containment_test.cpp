@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,13 +147,14 @@ TEST(CornerBounce, ParticlesAwayFromCornersMoveAsThePlainPassesMoveThem)
         for (int f = 0; f < room.getFieldCount(); ++f) {
             const PointList& positions = room.getField(f).getPositions();
             const PointList& velocities = room.getField(f).getVelocities();
+            const Record& expected = plain[static_cast<std::size_t>(f)];
             for (std::size_t i = 0; i < positions.size(); ++i) {
-                const bool same = Testing::sameBits({positions[i]}, {plain[f].positions[i]}) &&
-                                  Testing::sameBits({velocities[i]}, {plain[f].velocities[i]});
+                const bool same = Testing::sameBits({positions[i]}, {expected.positions[i]}) &&
+                                  Testing::sameBits({velocities[i]}, {expected.velocities[i]});
                 if (same)
                     continue;
                 ++corrected;
-                ASSERT_FALSE(insideCorners(corners, plain[f].positions[i]))
+                ASSERT_FALSE(insideCorners(corners, expected.positions[i]))
                     << "field " << f << " particle " << i << " moved differently at update " << update;
             }
         }
@@ -217,6 +219,13 @@ INSTANTIATE_TEST_SUITE_P(Particles, TurningWall,
                                            SweepCase{"MovingAway", {0, 90}, {0, 90}},
                                            SweepCase{"MovingOutThroughIt", {0, -90}, {-0.15708f, 89.99986f}}),
                          [](const ::testing::TestParamInfo<SweepCase>& caseInfo) { return caseInfo.param.name; });
+
+TEST(TurningWalls, CornerListsOfDifferentLengthsAreRefused)
+{
+    ParticleField field = fieldOf({5, 5}, {60, 0});
+    EXPECT_THROW(field.sweepTurnedWalls(square, {{0, 0}, {10, 0}}, {5, 5}, 0.0f, 1.0f), std::invalid_argument);
+    EXPECT_EQ(field.getPositions()[0].x, 5.0f);
+}
 
 TEST(InsideCorners, EvenOddRuleOnClosedListsOnly)
 {

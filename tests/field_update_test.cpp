@@ -226,6 +226,27 @@ TEST(FieldUpdateWithoutDevice, FailedPassLeavesClockAndFadingAlone)
     EXPECT_EXIT(updateWithoutDevice(), testing::ExitedWithCode(3), "");
     unsetenv("SYCL_STANDIN_HIDE_DEVICE");
 }
+
+// The room submits every field's device work before it waits: a failure leaves every field's clock alone.
+TEST(FieldUpdateWithoutDevice, FailedRoomUpdateLeavesEveryClockAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EQ(setenv("SYCL_STANDIN_HIDE_DEVICE", "1", 1), 0);
+    const auto updateWithoutDevice = [] {
+        Room room;
+        room.initField({3, 10, 10, 0, 360, 0, 0, "red"});
+        room.initField({3, 20, 20, 0, 360, 0, 0, "blue"});
+        try {
+            room.updateFields();
+        } catch (const std::exception&) {
+            const bool untouched = room.getField(0).getTime() == 0.0f && room.getField(1).getTime() == 0.0f;
+            std::exit(untouched ? 3 : 4);
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(updateWithoutDevice(), testing::ExitedWithCode(3), "");
+    unsetenv("SYCL_STANDIN_HIDE_DEVICE");
+}
 #endif
 
 using RoomUpdate = RoomSettingsTest;

@@ -38,7 +38,7 @@ inline Room notchedRoom(std::int32_t particles)
 
 inline bool sameBits(const PointList& a, const PointList& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Point2f)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Point2f)) == 0);
 }
 
 // Every position and velocity of every field, bit for bit.

@@ -1,0 +1,27 @@
+// What the frame loop keeps from one frame to the next: the switches of the
+// keys and the name of the device the particles run on.
+#pragma once
+
+#include "render.h"
+
+#include <optional>
+#include <string>
+
+namespace Talvine {
+
+inline constexpr float initialRotationStep = 0.05f; // degrees per simulated frame
+
+struct LoopState {
+    bool blurOn = true;
+    bool showWalls = true;
+    bool showFps = false;
+    bool rotating = false;
+    bool paused = false;
+    bool showHelp = false;
+    ParticleLight light = ParticleLight::solid;
+    float rotationStep = initialRotationStep;
+    // Known once the first update with a field has made the device queue.
+    std::optional<std::string> deviceName;
+};
+
+} // namespace Talvine
