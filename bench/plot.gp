@@ -1,9 +1,10 @@
 # Plots the benchmark's grid: ms per update against the number of walls, one
 # panel per particle count, one line per way of updating.
-# gnuplot -e "csv='grid.csv'; png='benchmark.png'; device='...'" bench/plot.gp
+# gnuplot -e "csv='grid.csv'; png='benchmark.png'; device='...'; load='...'" bench/plot.gp
 if (!exists("csv")) csv = "bench-results/grid.csv"
 if (!exists("png")) png = "bench-results/benchmark.png"
 if (!exists("device")) device = ""
+if (!exists("load")) load = ""
 
 set terminal pngcairo size 1800,620 font ",11"
 set output png
@@ -15,7 +16,8 @@ set xlabel "walls (ellipse room)"
 set ylabel "ms per update (median)"
 set grid
 set key top left
-set multiplot layout 1,3 title "One field update, by way of updating" . (device eq "" ? "" : " - device: " . device)
+set multiplot layout 1,3 title "One field update, by way of updating" . (device eq "" ? "" : " - device: " . device) \
+    . (load eq "" ? "" : " - load average " . load)
 
 methods = "fused reference omp8 naive"
 counts = "10000 100000 1000000"

@@ -16,16 +16,20 @@ export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
 
 results="$repo_root/bench-results"
 mkdir -p "$results"
+load_average() { cut -d' ' -f1 /proc/loadavg; }
+load_before=$(load_average)
 echo "load before: $(uptime); OMP_WAIT_POLICY=$OMP_WAIT_POLICY" | tee "$results/bench.txt"
 status=0
 "$repo_root/build-bench/bench/talvine_bench" --benchmark_repetitions="${REPETITIONS:-3}" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
     --csv="$results/grid.csv" "$@" >>"$results/bench.txt" 2>&1 || status=$?
+load_after=$(load_average)
 echo "load after: $(uptime)" >>"$results/bench.txt"
 cat "$results/bench.txt"
 [ "$status" -eq 0 ] || exit "$status"
 
 # Quotes would end gnuplot's string early.
 device=$(sed -n 's/^device: //p' "$results/bench.txt" | head -n 1 | tr -d "'\"")
-gnuplot -e "csv='$results/grid.csv'; png='$results/benchmark.png'; device='$device'" "$repo_root/bench/plot.gp"
+gnuplot -e "csv='$results/grid.csv'; png='$results/benchmark.png'; device='$device'; load='$load_before to $load_after'" \
+    "$repo_root/bench/plot.gp"
 echo "Plot: $results/benchmark.png"
