@@ -53,9 +53,9 @@ bool sameCorners(const PointList& a, const PointList& b)
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), bytesOf(a)) == 0);
 }
 
-// The buffers of one round of the collision pass, laid out as the collision
-// pass specifies them, with the steps that fill them. A later round reads the
-// crossings of the one before, to skip the wall each particle bounced off.
+// The fourteen buffers of one round of the collision pass, with the steps that
+// fill them. A later round reads the crossings of the one before, to skip the
+// wall each particle bounced off.
 class CollisionRound {
 public:
     CollisionRound(sycl::queue& queue_, std::size_t particles)

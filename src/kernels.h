@@ -97,10 +97,25 @@ inline float wallParamOf(Point2f r, Point2f step, float denominator)
     return (r.x * step.y - r.y * step.x) / denominator;
 }
 
+// cross(r, wall), the numerator of u.
+inline float stepNumerator(Point2f r, Point2f wallVector)
+{
+    return r.x * wallVector.y - r.y * wallVector.x;
+}
+
 // u along the step of the crossing point, with r = position - wallStart.
 inline float stepParamOf(Point2f r, Point2f wallVector, float denominator)
 {
-    return (r.x * wallVector.y - r.y * wallVector.x) / denominator;
+    return stepNumerator(r, wallVector) / denominator;
+}
+
+// The quotient numerator / denominator is at most -1 or at least 2, so its
+// rounded value is outside [0, 1] too: the division can be skipped.
+inline bool clearlyOffTheStep(float numerator, float denominator)
+{
+    const float magnitude = sycl::fabs(numerator);
+    const float below = sycl::fabs(denominator);
+    return (numerator < 0.0f) != (denominator < 0.0f) ? magnitude >= below : magnitude >= 2.0f * below;
 }
 
 // Both ends of both ranges count; written as "inside" so that a NaN fails.
@@ -410,6 +425,39 @@ struct moveAlongVelocity {
 
 // --- The fused pass ---
 
+// crossesLine for one step against many walls, with the step's hypot taken
+// only when a wall needs it. Half and twice the step's longer component bound
+// its length (hypot within 4 ulp, as SYCL allows, stays between them), and
+// rounding keeps the bound's order, so the answer is crossesLine's whenever
+// the denominator lies outside the band between the two bounds.
+class StepLength {
+public:
+    explicit StepLength(Point2f step_) : step(step_)
+    {
+        const float x = sycl::fabs(step.x);
+        const float y = sycl::fabs(step.y);
+        longer = x > y ? x : y;
+    }
+
+    bool crossesLine(float denominator, float wallLength) const
+    {
+        const float scaled = wallLength * parallelSine;
+        const float size = sycl::fabs(denominator);
+        if (size > scaled * (2.0f * longer))
+            return true;
+        if (!(size > scaled * (0.5f * longer)))
+            return false;
+        if (length < 0.0f)
+            length = sycl::hypot(step.x, step.y);
+        return Kernels::crossesLine(denominator, wallLength, length);
+    }
+
+private:
+    Point2f step;
+    float longer;
+    mutable float length = -1.0f; // not taken yet
+};
+
 struct Hit {
     const Wall* wall; // null: the step crosses no wall
     float wallParam;
@@ -422,16 +470,19 @@ struct Hit {
 inline Hit nearestCrossing(const Wall* walls, std::size_t wallCount, Point2f position, Point2f step,
                            const Wall* excluded, float orientation)
 {
-    const float stepLength = sycl::hypot(step.x, step.y);
+    const StepLength stepLength(step);
     Hit nearest{nullptr, 0.0f, noCrossing};
     for (std::size_t k = 0; k < wallCount; ++k) {
         const Wall& wall = walls[k];
         const float den = crossDenominator(wall.vector, step);
-        if (!crossesLine(den, wall.length, stepLength))
+        if (!stepLength.crossesLine(den, wall.length))
             continue;
         const Point2f r{position.x - wall.start.x, position.y - wall.start.y};
-        // u first: it rejects almost every wall, and t is then not needed.
-        const float u = stepParamOf(r, wall.vector, den);
+        // u first: it rejects almost every wall, mostly without a division, and t is then not needed.
+        const float numerator = stepNumerator(r, wall.vector);
+        if (clearlyOffTheStep(numerator, den))
+            continue;
+        const float u = numerator / den;
         if (!withinUnit(u) || !(u < nearest.stepParam))
             continue;
         const float t = wallParamOf(r, step, den);

@@ -133,6 +133,10 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
 {
     const Vector2 resolution{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
+    // The glow's taps reach past the frame's edges; clamped, they see the edge
+    // pixel there instead of light from the opposite edge.
+    SetTextureWrap(sceneTarget.texture, TEXTURE_WRAP_CLAMP);
+    SetTextureWrap(blurTarget.texture, TEXTURE_WRAP_CLAMP);
     if (letterbox) {
         pictureTarget.emplace(frameWidth, frameHeight);
         // Scaling down averages neighbouring pixels, so one-pixel lines stay visible.

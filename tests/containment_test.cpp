@@ -26,7 +26,7 @@ using Testing::RoomSettingsTest;
 constexpr float frame = 1.0f / 60.0f;
 const PointList square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
 
-// The collision and movement passes as first specified: one bounce, then an untested move.
+// The plain collision and movement passes: one bounce, then an untested move.
 Record plainUpdate(const ParticleField& field, const PointList& walls)
 {
     Record record;

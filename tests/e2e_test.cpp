@@ -608,8 +608,8 @@ TEST_F(EndToEnd, AClickInsideTheRoomEmitsAFadingRingAtTheCursorInTheNextColour)
         // The red ring fades and is gone within seconds, however fast the frames come.
         int brightest = ring.brightest;
         bool dimmed = false;
-        for (int second = 0; second < 30 && brightest > 0; ++second) {
-            letFramesPass(1000ms);
+        for (int look = 0; look < 120 && brightest > 0; ++look) {
+            letFramesPass(250ms);
             brightest = marksNear(shot(), cx, cy, 600 / c.scale, red).brightest;
             dimmed = dimmed || (brightest > 0 && brightest <= ring.brightest - 10);
         }

@@ -418,6 +418,9 @@ class SpecifiedFrame {
 public:
     SpecifiedFrame() : scene(width, height), blur(width, height), shader("", "shaders/blur2.fs")
     {
+        // Where the glow's taps fall off the frame is not what this compares.
+        SetTextureWrap(scene.texture, TEXTURE_WRAP_CLAMP);
+        SetTextureWrap(blur.texture, TEXTURE_WRAP_CLAMP);
         const Vector2 resolution{static_cast<float>(width), static_cast<float>(height)};
         shader.SetValue(shader.GetLocation("resolution"), &resolution, SHADER_UNIFORM_VEC2);
     }
@@ -480,6 +483,21 @@ TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheSpecifiedFrameWithoutItsClearsA
         EXPECT_EQ(cheaper.differingPixels(expected), 0) << "additive " << (light == Talvine::ParticleLight::additive);
         EXPECT_EQ(cheaper.at(700, 420), expected.at(700, 420));
         EXPECT_NE(cheaper.at(700, 420), black) << "the scene is not drawn";
+    }
+}
+
+// Walls along the frame's edges light only their own side of the picture.
+TEST_F(Rendering, GlowAtOneEdgeOfTheFrameDoesNotShowAtTheOpposite)
+{
+    const Talvine::Room room;
+    const Talvine::PointList edges{{0.5f, 0.5f}, {1919.5f, 0.5f}, {1919.5f, 540.5f}};
+    const Pixels pixels = frameOf(room, edges, true, true, false);
+    EXPECT_EQ(pixels.at(960, 0), white);
+    EXPECT_EQ(pixels.at(1919, 300), white);
+    EXPECT_GT(pixels.at(960, 3).g, 60) << "no glow inside the frame";
+    for (int d = 0; d < 8; ++d) {
+        EXPECT_EQ(pixels.at(960, height - 1 - d), black) << "bottom row " << d;
+        EXPECT_EQ(pixels.at(d, 300), black) << "left column " << d;
     }
 }
 

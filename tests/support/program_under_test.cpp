@@ -216,10 +216,12 @@ void ProgramUnderTest::press(const std::string& key) const
     }
 }
 
+// raylib samples the buttons once per frame, so the button is held across the slow frames of a
+// loaded machine: a press and release within one frame would go unseen.
 void ProgramUnderTest::click(const std::string& windowId, int x, int y) const
 {
     const std::string command = "xdotool mousemove --window " + windowId + " " + std::to_string(x) + " " +
-                                std::to_string(y) + " && xdotool mousedown 1 && sleep 0.1 && xdotool mouseup 1";
+                                std::to_string(y) + " && xdotool mousedown 1 && sleep 0.5 && xdotool mouseup 1";
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("xdotool failed to click at " + std::to_string(x) + "," + std::to_string(y));
     }

@@ -127,6 +127,13 @@ typedef enum {
 } TextureFilter;
 
 typedef enum {
+    TEXTURE_WRAP_REPEAT = 0,
+    TEXTURE_WRAP_CLAMP,
+    TEXTURE_WRAP_MIRROR_REPEAT,
+    TEXTURE_WRAP_MIRROR_CLAMP
+} TextureWrap;
+
+typedef enum {
     SHADER_LOC_VERTEX_POSITION = 0,
     SHADER_LOC_VERTEX_TEXCOORD01,
     SHADER_LOC_VERTEX_TEXCOORD02,
@@ -213,6 +220,7 @@ RLAPI void UnloadRenderTexture(RenderTexture2D target);
 RLAPI void BeginTextureMode(RenderTexture2D target);
 RLAPI void EndTextureMode(void);
 RLAPI void SetTextureFilter(Texture2D texture, int filter);
+RLAPI void SetTextureWrap(Texture2D texture, int wrap);
 
 /* Shaders */
 RLAPI Shader LoadShader(const char *vsFileName, const char *fsFileName);

@@ -151,4 +151,24 @@ void SetTextureFilter(Texture2D texture, int filter)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// Mirrored clamping needs a GL extension that the stand-in does not ask for; like any other
+// unknown mode, it leaves the texture as it is.
+void SetTextureWrap(Texture2D texture, int wrap)
+{
+    if (activeGraphics() == nullptr || texture.id == 0) {
+        return;
+    }
+    GLint glWrap = GL_REPEAT;
+    switch (wrap) {
+    case TEXTURE_WRAP_REPEAT: glWrap = GL_REPEAT; break;
+    case TEXTURE_WRAP_CLAMP: glWrap = GL_CLAMP_TO_EDGE; break;
+    case TEXTURE_WRAP_MIRROR_REPEAT: glWrap = GL_MIRRORED_REPEAT; break;
+    default: return;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 }
