@@ -27,9 +27,9 @@ public:
 };
 
 // Items per chunk below which splitting a kernel over threads costs more than it
-// saves: the simulation's kernels run a few thousand items in the tens of
-// microseconds a sleeping worker takes to wake.
-inline constexpr std::size_t kernel_grain = 4096;
+// saves. A field's whole update is one kernel whose items each test every wall,
+// so even a few thousand items are worth spreading over the pool.
+inline constexpr std::size_t kernel_grain = 256;
 
 template <typename Kernel>
 class kernel_command final : public command {
