@@ -2,12 +2,11 @@
 // program, and never once the queue exists. The queue is made once per
 // process, so each case runs in a fresh child process.
 #include "talvineCL.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <sycl/sycl.hpp>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -16,23 +15,9 @@ namespace {
 
 using Talvine::DeviceKind;
 
-// Runs check in a child process with TALVINE_DEVICE set to value (unset for
-// nullptr); the child reports what went wrong on stderr.
 void expectInFreshProcess(const char* value, const std::function<std::string()>& check)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            if (value != nullptr)
-                setenv("TALVINE_DEVICE", value, 1);
-            else
-                unsetenv("TALVINE_DEVICE");
-            const std::string failure = check();
-            std::fputs(failure.c_str(), stderr);
-            std::_Exit(failure.empty() ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "")
-        << "TALVINE_DEVICE=" << (value != nullptr ? value : "(unset)");
+    Talvine::Testing::expectInFreshProcess("TALVINE_DEVICE", value, check);
 }
 
 template <typename Error>

@@ -65,17 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
 // passesInUse reads TALVINE_PASSES until usePasses decides, so each case runs in a fresh child process.
 void expectPassesFromEnvironment(const char* value, const std::function<bool()>& check)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            if (value != nullptr)
-                setenv("TALVINE_PASSES", value, 1);
-            else
-                unsetenv("TALVINE_PASSES");
-            std::_Exit(check() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "")
-        << "TALVINE_PASSES=" << (value != nullptr ? value : "(unset)");
+    Testing::expectInFreshProcess("TALVINE_PASSES", value,
+                                  [&] { return check() ? std::string() : std::string("the check failed\n"); });
 }
 
 TEST(PassChoice, EnvironmentChoosesAndUsePassesOverrides)

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,5 +82,25 @@ private:
     float savedHeight = Room::screenHeight;
     float savedInterval = Room::interval;
 };
+
+// Runs check in a fresh child process with the environment variable `name` set
+// to value (unset for nullptr): for settings that are read once per process.
+// The check returns what went wrong, or nothing; the child prints it on stderr.
+inline void expectInFreshProcess(const char* name, const char* value, const std::function<std::string()>& check)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (value != nullptr)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+            const std::string failure = check();
+            std::fputs(failure.c_str(), stderr);
+            std::_Exit(failure.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << name << "=" << (value != nullptr ? value : "(unset)");
+}
 
 } // namespace Talvine::Testing
