@@ -356,11 +356,10 @@ void ParticleField::ColCode::submitCollideAndMove(const PointList& walls)
     // One copy in and one copy out of each list; the in-order queue orders them, so only the end waits.
     Device::submitCopy(q, memory.positions.get(), positions.data(), bytesOf(positions));
     Device::submitCopy(q, memory.velocities.get(), velocities.data(), bytesOf(velocities));
-    Device::submitKernel(q, n,
-                         Kernels::updateParticles{deviceWalls, wallCountOf(walls), roomEdgesOf(walls),
-                                                  Geometry::orientationOf(walls), interval,
-                                                  memory.positions.get(), memory.velocities.get(),
-                                                  memory.rescues.get()});
+    const Kernels::RoomWalls room{deviceWalls, wallCountOf(walls), roomEdgesOf(walls), Geometry::orientationOf(walls)};
+    const Kernels::FieldParticles particles{memory.positions.get(), memory.velocities.get(), memory.rescues.get(), n,
+                                            interval};
+    Device::submitKernel(q, Kernels::blocksOf(n), Kernels::updateParticles{room, particles});
     Device::submitCopy(q, positions.data(), memory.positions.get(), bytesOf(positions));
     Device::submitCopy(q, velocities.data(), memory.velocities.get(), bytesOf(velocities));
 }

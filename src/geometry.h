@@ -13,29 +13,31 @@ struct Edge {
     Point2f to;
 };
 
-// Even-odd rule: p is inside when a ray from p towards +x crosses an odd number
-// of the edges edgeAt(0) ... edgeAt(edgeCount - 1). No edges: nothing is inside.
+// Whether a ray from p towards +x crosses the edge: one step of the even-odd rule.
 //
-// Which side of an edge p lies on is the sign of a cross product taken in
+// Which side of the edge p lies on is the sign of a cross product taken in
 // double precision: for screen coordinates it is right to about 1e-9 px. In
 // float, a point 2e-5 px inside a wall at x = 1720, below the spacing of floats
-// there, can come out on the wrong side.
+// there, can come out on the wrong side. Every test is made (&, not &&), so
+// that a loop over many points runs free of branches.
+inline bool rayCrosses(Edge edge, double x, double y)
+{
+    const Point2f a = edge.from;
+    const Point2f b = edge.to;
+    const double side = (static_cast<double>(b.x) - a.x) * (y - a.y) - (static_cast<double>(b.y) - a.y) * (x - a.x);
+    // The ray crosses an edge that spans p's height when p lies on its -x side.
+    const bool upwards = b.y > a.y;
+    return ((a.y > y) != (b.y > y)) & ((upwards & (side > 0.0)) | (!upwards & (side < 0.0)));
+}
+
+// Even-odd rule: p is inside when a ray from p towards +x crosses an odd number
+// of the edges edgeAt(0) ... edgeAt(edgeCount - 1). No edges: nothing is inside.
 template <typename EdgeAt>
 bool insidePolygon(std::size_t edgeCount, const EdgeAt& edgeAt, Point2f p)
 {
     bool inside = false;
-    for (std::size_t k = 0; k < edgeCount; ++k) {
-        const Edge edge = edgeAt(k);
-        const Point2f a = edge.from;
-        const Point2f b = edge.to;
-        if ((a.y > p.y) == (b.y > p.y))
-            continue;
-        const double side = (static_cast<double>(b.x) - a.x) * (static_cast<double>(p.y) - a.y) -
-                            (static_cast<double>(b.y) - a.y) * (static_cast<double>(p.x) - a.x);
-        // The ray crosses the edge when p lies on its -x side.
-        if ((b.y > a.y) ? side > 0.0 : side < 0.0)
-            inside = !inside;
-    }
+    for (std::size_t k = 0; k < edgeCount; ++k)
+        inside = inside != rayCrosses(edgeAt(k), p.x, p.y);
     return inside;
 }
 

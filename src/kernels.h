@@ -1,10 +1,10 @@
 // The device kernels of a field update. The reference passes launch the four
 // steps of the collision pass, the repeated-bounce steps and the movement step
-// one by one; the fused kernel does the whole update of a particle in one
-// launch. Both are built from the same inline arithmetic below, in the same
-// order, so that they give the same bits. Each kernel is a function object
-// launched over a range<1>; a work-item touches only its own particle's (or
-// coordinate's) elements.
+// one by one; the fused kernel does the whole update in one launch, each of
+// its work-items for a block of particles. Both are built from the same inline
+// arithmetic below, in the same order, so that they give the same bits. Each
+// kernel is a function object launched over a range<1>; a work-item touches
+// only its own particles' (or coordinates') elements.
 //
 // The library is compiled with IEEE evaluation (no contraction, no
 // reassociation): the range tests are written so that a NaN fails them.
@@ -15,6 +15,7 @@
 
 #include <sycl/sycl.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -119,9 +120,10 @@ inline bool clearlyOffTheStep(float numerator, float denominator)
 }
 
 // Both ends of both ranges count; written as "inside" so that a NaN fails.
+// Both comparisons are made (&, not &&), which keeps a lane loop free of branches.
 inline bool withinUnit(float parameter)
 {
-    return parameter >= 0.0f && parameter <= 1.0f;
+    return (parameter >= 0.0f) & (parameter <= 1.0f);
 }
 
 struct Bounce {
@@ -337,10 +339,11 @@ inline void turnBack(Point2f start, Point2f startVelocity, Point2f& position, Po
 }
 
 // The room's safety net: a particle that the exact tests let out of a closed
-// room (it should not happen) although it started inside.
-inline bool leftTheRoom(const Wall* walls, std::size_t roomEdges, Point2f start, Point2f end)
+// room (it should not happen) although it started inside; endInside is
+// insideWalls of where it ended.
+inline bool leftTheRoom(const Wall* walls, std::size_t roomEdges, Point2f start, bool endInside)
 {
-    return !insideWalls(walls, roomEdges, end) && insideWalls(walls, roomEdges, start);
+    return !endInside && insideWalls(walls, roomEdges, start);
 }
 
 // Range n, after the collision pass: undoes the bounce of each particle that
@@ -394,7 +397,7 @@ struct keepInRoom {
         const Point2f start{startPositions[2 * i], startPositions[2 * i + 1]};
         const Point2f end{positionCopy[2 * i], positionCopy[2 * i + 1]};
         const bool stuck = stuckStep[i] < noCrossing;
-        const bool left = !stuck && leftTheRoom(walls, roomEdges, start, end);
+        const bool left = !stuck && leftTheRoom(walls, roomEdges, start, insideWalls(walls, roomEdges, end));
         if (!stuck && !left)
             return;
         const bool rescued = left && !nearAWall(walls, roomEdges, end);
@@ -496,57 +499,170 @@ inline Hit nearestCrossing(const Wall* walls, std::size_t wallCount, Point2f pos
     return nearest;
 }
 
-// Range n: the whole update of particle i in one launch: predict its step,
-// find the nearest crossed wall, bounce, test the new step again (up to
-// maxBounces bounces), move, and keep it in the room. The same arithmetic in
-// the same order as the reference passes.
-struct updateParticles {
+// --- The fused pass over blocks of particles ---
+
+// Particles one work-item of the fused pass updates. The first wall test of
+// their steps runs on all of them at once, as plain loops over lanes that the
+// compiler turns into vector instructions; the few that bounce go on one by one.
+inline constexpr std::size_t lanes = 8;
+
+inline std::size_t blocksOf(std::size_t particles) { return (particles + lanes - 1) / lanes; }
+
+// The walls of an update as the fused pass reads them.
+struct RoomWalls {
     const Wall* walls;
     std::size_t wallCount;
     std::size_t roomEdges; // wallCount in a closed room, 0 otherwise
     float orientation;     // of the room, 0 when the walls enclose none
-    float timeStep;
+};
+
+// One field's particles on the device.
+struct FieldParticles {
     Point2f* positions;
     Point2f* velocities;
     std::int32_t* rescues;
+    std::size_t count;
+    float timeStep;
+};
 
-    void operator()(sycl::id<1> id) const
+// A point per lane, the coordinates apart so that each lane loop reads whole vectors.
+struct LanePoints {
+    std::array<float, lanes> x{};
+    std::array<float, lanes> y{};
+
+    Point2f operator[](std::size_t lane) const { return {x[lane], y[lane]}; }
+    void set(std::size_t lane, Point2f p)
     {
-        const std::size_t i = id[0];
-        const Point2f start = positions[i];
-        const Point2f startVelocity = velocities[i];
-        Point2f position = start;
-        Point2f velocity = startVelocity;
-        const Wall* bouncedOff = nullptr;
-        bool stuck = false;
-        // Round 0 is the collision pass; each later round tests the step after a bounce.
-        for (int round = 0;; ++round) {
-            const Point2f step = stepOf(position, velocity, timeStep);
-            const Hit hit = nearestCrossing(walls, wallCount, position, step, bouncedOff, orientation);
-            if (hit.wall == nullptr)
-                break;
-            if (round == maxBounces) {
-                stuck = true;
-                break;
-            }
-            if (round > 0 || !bouncesIntoRoom(walls, roomEdges, orientation, start, step, hit.wall->vector)) {
-                const Bounce bounce =
-                    bounceOff(hit.wall->start, hit.wall->vector, hit.wall->length, hit.wallParam, velocity);
-                position = bounce.position;
-                velocity = bounce.velocity;
-            }
-            bouncedOff = hit.wall;
-        }
-        position = {advanced(position.x, velocity.x, timeStep), advanced(position.y, velocity.y, timeStep)};
-        const bool left = !stuck && leftTheRoom(walls, roomEdges, start, position);
-        const bool rescued = left && !nearAWall(walls, roomEdges, position);
-        if (stuck || left)
-            turnBack(start, startVelocity, position, velocity);
-        if (rescued)
-            rescues[i] += 1;
-        positions[i] = position;
-        velocities[i] = velocity;
+        x[lane] = p.x;
+        y[lane] = p.y;
     }
+};
+
+// For every lane at once: whether its step crosses any wall, that is whether
+// nearestCrossing (with no wall excluded) finds a crossing for it. The lane
+// loop is free of branches: each lane forms both quotients for every wall,
+// where nearestCrossing skips those that clearlyOffTheStep puts outside
+// [0, 1] anyway, and the step's length is taken once per lane, with which
+// crossesLine gives StepLength's answer.
+inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size_t wallCount,
+                                                    const LanePoints& position, const LanePoints& step)
+{
+    std::array<float, lanes> stepLength{};
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        stepLength[lane] = sycl::hypot(step.x[lane], step.y[lane]);
+    // int32 flags: the compilers keep them in vector registers beside the floats.
+    std::array<std::int32_t, lanes> crosses{};
+    for (std::size_t k = 0; k < wallCount; ++k) {
+        const Wall wall = walls[k];
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            const Point2f s = step[lane];
+            const float den = crossDenominator(wall.vector, s);
+            const Point2f r{position.x[lane] - wall.start.x, position.y[lane] - wall.start.y};
+            crosses[lane] |= crossesLine(den, wall.length, stepLength[lane]) &
+                             withinUnit(stepParamOf(r, wall.vector, den)) & withinUnit(wallParamOf(r, s, den));
+        }
+    }
+    return crosses;
+}
+
+// insideWalls of each lane's point, for every lane at once.
+inline std::array<std::int32_t, lanes> insideWallsOnLanes(const Wall* walls, std::size_t edges, const LanePoints& p)
+{
+    std::array<double, lanes> x{};
+    std::array<double, lanes> y{};
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        x[lane] = p.x[lane];
+        y[lane] = p.y[lane];
+    }
+    std::array<std::int32_t, lanes> inside{};
+    for (std::size_t k = 0; k < edges; ++k) {
+        const Geometry::Edge edge{walls[k].start, walls[k].end};
+        for (std::size_t lane = 0; lane < lanes; ++lane)
+            inside[lane] ^= Geometry::rayCrosses(edge, x[lane], y[lane]);
+    }
+    return inside;
+}
+
+// From the nearest crossing `hit` of the step a particle takes from start:
+// bounce (unless bouncesIntoRoom lets it through), and again while the new
+// step crosses another wall, up to maxBounces bounces. Returns whether the
+// step still crosses a wall after the last one.
+inline bool bounceUntilClear(const RoomWalls& room, float timeStep, Hit hit, Point2f start, Point2f& position,
+                             Point2f& velocity)
+{
+    // Round 0 is the collision pass; each later round tests the step after a bounce.
+    for (int round = 0; hit.wall != nullptr; ++round) {
+        if (round == maxBounces)
+            return true;
+        if (round > 0 || !bouncesIntoRoom(room.walls, room.roomEdges, room.orientation, start,
+                                          stepOf(position, velocity, timeStep), hit.wall->vector)) {
+            const Bounce bounce = bounceOff(hit.wall->start, hit.wall->vector, hit.wall->length, hit.wallParam, velocity);
+            position = bounce.position;
+            velocity = bounce.velocity;
+        }
+        const Wall* const bouncedOff = hit.wall;
+        hit = nearestCrossing(room.walls, room.wallCount, position, stepOf(position, velocity, timeStep), bouncedOff,
+                              room.orientation);
+    }
+    return false;
+}
+
+// The whole update of the particles of one block of a field: predict their
+// steps, find the nearest crossed wall, bounce, test the new step again (up to
+// maxBounces bounces), move, and keep them in the room. The same arithmetic in
+// the same order as the reference passes. Lanes past the end of the field
+// hold particles at rest, which cross nothing and are not stored.
+inline void updateBlock(const RoomWalls& room, const FieldParticles& field, std::size_t block)
+{
+    const std::size_t first = block * lanes;
+    const std::size_t count = field.count - first < lanes ? field.count - first : lanes;
+    LanePoints start;
+    LanePoints startVelocity;
+    LanePoints step;
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        start.set(lane, field.positions[first + lane]);
+        startVelocity.set(lane, field.velocities[first + lane]);
+    }
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        step.set(lane, stepOf(start[lane], startVelocity[lane], field.timeStep));
+    const std::array<std::int32_t, lanes> crosses = crossAnyWall(room.walls, room.wallCount, start, step);
+
+    LanePoints end;
+    LanePoints velocity = startVelocity;
+    std::array<bool, lanes> stuck{};
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        Point2f position = start[lane];
+        Point2f v = startVelocity[lane];
+        // The few steps that cross a wall find the nearest one on their own.
+        const Hit hit = crosses[lane] != 0 ? nearestCrossing(room.walls, room.wallCount, position, step[lane], nullptr,
+                                                             room.orientation)
+                                           : Hit{nullptr, 0.0f, noCrossing};
+        stuck[lane] = bounceUntilClear(room, field.timeStep, hit, start[lane], position, v);
+        end.set(lane, {advanced(position.x, v.x, field.timeStep), advanced(position.y, v.y, field.timeStep)});
+        velocity.set(lane, v);
+    }
+
+    const std::array<std::int32_t, lanes> endInside = insideWallsOnLanes(room.walls, room.roomEdges, end);
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        Point2f position = end[lane];
+        Point2f v = velocity[lane];
+        const bool left = !stuck[lane] && leftTheRoom(room.walls, room.roomEdges, start[lane], endInside[lane] != 0);
+        const bool rescued = left && !nearAWall(room.walls, room.roomEdges, position);
+        if (stuck[lane] || left)
+            turnBack(start[lane], startVelocity[lane], position, v);
+        if (rescued)
+            field.rescues[first + lane] += 1;
+        field.positions[first + lane] = position;
+        field.velocities[first + lane] = v;
+    }
+}
+
+// Range blocksOf(field.count): one field's update, a block of particles per work-item.
+struct updateParticles {
+    RoomWalls room;
+    FieldParticles field;
+
+    void operator()(sycl::id<1> id) const { updateBlock(room, field, id[0]); }
 };
 
 // --- The sweep of turning walls ---

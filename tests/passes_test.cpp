@@ -33,6 +33,18 @@ struct RoomCase {
 
 void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
 
+// Fields whose particles fill no whole number of blocks of eight, one of them
+// empty, spread over the upper bar and both legs of the notched room.
+Room unevenFieldsRoom()
+{
+    Room room = Testing::notchedRoom(9);
+    room.initField({1, 700, 300, 0, 360, 0, 0, "red"});
+    room.initField({0, 960, 320, 0, 360, 0, 0, "blue"});
+    room.initField({7, 450, 700, 0, 360, 0, 0, "green"});
+    room.initField({8 * 100 + 3, 1350, 700, 30, 300, 0, 0, "yellow"});
+    return room;
+}
+
 class FusedPass : public RoomSettingsTest, public ::testing::WithParamInterface<RoomCase> {};
 
 // Both rooms run in step; any difference shows at the update that made it.
@@ -59,7 +71,8 @@ TEST_P(FusedPass, MovesEveryParticleAsTheReferencePassesDo)
 INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
                          ::testing::Values(RoomCase{"DefaultRoom", Testing::defaultRoom, 0.0f},
                                            RoomCase{"NonConvexRoom", [] { return Testing::notchedRoom(3000); }, 0.0f},
-                                           RoomCase{"TurningRoom", Testing::defaultRoom, Testing::turnPerUpdate}),
+                                           RoomCase{"TurningRoom", Testing::defaultRoom, Testing::turnPerUpdate},
+                                           RoomCase{"UnevenFields", unevenFieldsRoom, 0.0f}),
                          [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });
 
 // passesInUse reads TALVINE_PASSES until usePasses decides, so each case runs in a fresh child process.

@@ -27,9 +27,10 @@ public:
 };
 
 // Items per chunk below which splitting a kernel over threads costs more than it
-// saves. A field's whole update is one kernel whose items each test every wall,
-// so even a few thousand items are worth spreading over the pool.
-inline constexpr std::size_t kernel_grain = 256;
+// saves. A field's whole update is one kernel whose items each test a block of
+// eight particles against every wall, so even a few hundred items are worth
+// spreading over the pool.
+inline constexpr std::size_t kernel_grain = 32;
 
 template <typename Kernel>
 class kernel_command final : public command {
