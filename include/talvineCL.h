@@ -26,6 +26,8 @@ struct Point2f {
 using PointList = std::vector<Point2f>;
 static_assert(sizeof(Point2f) == 2 * sizeof(float), "Point2f must be two packed floats");
 
+class RoomUpdateMemory; // the device memory of a room's update, private to the library
+
 // One particle cloud: positions and velocities of its particles, one colour,
 // one time step, its own clock and an optional fading rule.
 class ParticleField {
@@ -77,7 +79,8 @@ public:
 
 private:
     // The room's update of all its fields at once, with one wait for the device.
-    friend void updateFieldsTogether(std::vector<ParticleField>& fields, const PointList& walls);
+    friend void updateFieldsTogether(std::vector<ParticleField>& fields, const PointList& walls,
+                                     RoomUpdateMemory& memory);
 
     std::unique_ptr<ColCode> code;
 };

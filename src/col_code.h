@@ -13,6 +13,23 @@
 
 namespace Talvine {
 
+// The walls of a corner list in a device array, copied only when the corners
+// changed; or, for the sweep of one turn, the old walls followed by the new.
+class DeviceWalls {
+public:
+    const Kernels::Wall* of(sycl::queue& queue, const PointList& corners);
+    const Kernels::Wall* turned(sycl::queue& queue, const PointList& before, const PointList& after);
+
+private:
+    // Copies the staged walls into wallArray; the caller waits before staging changes.
+    void submitStaging(sycl::queue& queue);
+
+    Device::DeviceArray<Kernels::Wall> wallArray;
+    std::vector<Kernels::Wall> staging; // host side of a wall copy, alive until the queue drains
+    PointList cornersOnDevice;          // what wallArray holds walls of, when it holds an update's
+    bool holdsUpdateWalls = false;
+};
+
 // The field's device memory for the fused pass and the sweep of turning walls.
 // It lives as long as the field and grows with it, so that a steady update
 // allocates nothing. The host lists stay the record: a copy of a field starts
@@ -26,27 +43,19 @@ public:
     FieldMemory& operator=(FieldMemory&&) noexcept = default;
     ~FieldMemory() = default;
 
-    // Room for n particles; a per-particle rescue count survives growth in the total.
+    // Room for n particles' positions, velocities and rescue counts.
     void fitParticles(sycl::queue& queue, std::size_t n);
-    // The walls of these corners on the device, copied only when the corners changed.
-    const Kernels::Wall* walls(sycl::queue& queue, const PointList& corners);
-    // Old walls followed by new walls, for the sweep of one turn.
-    const Kernels::Wall* turnedWalls(sycl::queue& queue, const PointList& before, const PointList& after);
+    // Room for n rescue counts; the counts so far survive growth in the total.
+    void fitRescues(sycl::queue& queue, std::size_t n);
 
     std::int64_t rescueCount() const;
 
     Device::DeviceArray<Point2f> positions;
     Device::DeviceArray<Point2f> velocities;
     Device::DeviceArray<std::int32_t> rescues;
+    DeviceWalls walls;
 
 private:
-    // Copies the staged walls into wallArray; the caller waits before staging changes.
-    void submitStaging(sycl::queue& queue);
-
-    Device::DeviceArray<Kernels::Wall> wallArray;
-    std::vector<Kernels::Wall> staging; // host side of a wall copy, alive until the queue drains
-    PointList cornersOnDevice;          // what wallArray holds walls of, when it holds the update's
-    bool holdsUpdateWalls = false;
     std::int64_t earlierRescues = 0;
 };
 
@@ -96,6 +105,35 @@ public:
     // from `before` to `after` about center.
     void sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,
                           float cosine);
+};
+
+// The fused update of all the fields of a room at once: their particles side
+// by side in one device array, each field's starting on a block of its own, so
+// that an update is one copy in, one kernel and one copy out (and a copy of the
+// walls or of the field table when they changed). It lives as long as the room
+// and grows with it, so that a steady update allocates nothing.
+class RoomArrays {
+public:
+    // The room's records in its order, gathered for each update.
+    std::vector<ParticleField::ColCode*> records;
+
+    // Submits the update of the records against the walls of these corners,
+    // without waiting; the records change only in storeResults. Throws
+    // std::length_error, before it submits anything, for a record whose lists
+    // differ in length.
+    void submitUpdate(sycl::queue& queue, const PointList& corners);
+    // Once the queue has drained: the updated particles back into the records.
+    void storeResults() const;
+
+private:
+    DeviceWalls walls;
+    // Every field's positions, then every field's velocities, in the same places.
+    Device::DeviceArray<Point2f> particles;
+    Device::DeviceArray<Kernels::FieldBlocks> fieldTable;
+    std::vector<Kernels::FieldBlocks> tableOnDevice; // what fieldTable holds, alive until the queue drains
+    std::vector<Kernels::FieldBlocks> table;         // this update's
+    std::size_t slots = 0;                           // particle places of this update, blocks filled up
+    PointList staging;                               // host side of the particle copies
 };
 
 } // namespace Talvine

@@ -47,6 +47,12 @@ std::size_t roomEdgesOf(const PointList& corners)
     return Geometry::isClosed(corners) ? wallCountOf(corners) : 0;
 }
 
+// The walls of these corners as the fused pass reads them, from their device array.
+Kernels::RoomWalls roomWallsOf(const Kernels::Wall* deviceWalls, const PointList& corners)
+{
+    return {deviceWalls, wallCountOf(corners), roomEdgesOf(corners), Geometry::orientationOf(corners)};
+}
+
 bool sameCorners(const PointList& a, const PointList& b)
 {
     // Bits, not values: a NaN corner is the same corner as itself.
@@ -229,6 +235,11 @@ void FieldMemory::fitParticles(sycl::queue& queue, std::size_t n)
 {
     positions.reserve(queue, n, "positions");
     velocities.reserve(queue, n, "velocities");
+    fitRescues(queue, n);
+}
+
+void FieldMemory::fitRescues(sycl::queue& queue, std::size_t n)
+{
     if (n <= rescues.capacity())
         return;
     // The counts so far are kept in the total before their array is replaced.
@@ -238,7 +249,7 @@ void FieldMemory::fitParticles(sycl::queue& queue, std::size_t n)
     Device::copyAndWait(queue, rescues.get(), zeros.data(), zeros.size() * sizeof(std::int32_t));
 }
 
-const Kernels::Wall* FieldMemory::walls(sycl::queue& queue, const PointList& corners)
+const Kernels::Wall* DeviceWalls::of(sycl::queue& queue, const PointList& corners)
 {
     if (holdsUpdateWalls && sameCorners(corners, cornersOnDevice))
         return wallArray.get();
@@ -250,17 +261,17 @@ const Kernels::Wall* FieldMemory::walls(sycl::queue& queue, const PointList& cor
     return wallArray.get();
 }
 
-const Kernels::Wall* FieldMemory::turnedWalls(sycl::queue& queue, const PointList& before, const PointList& after)
+const Kernels::Wall* DeviceWalls::turned(sycl::queue& queue, const PointList& before, const PointList& after)
 {
     holdsUpdateWalls = false;
     staging = wallsOf(before);
-    const std::vector<Kernels::Wall> turned = wallsOf(after);
-    staging.insert(staging.end(), turned.begin(), turned.end());
+    const std::vector<Kernels::Wall> turnedWalls = wallsOf(after);
+    staging.insert(staging.end(), turnedWalls.begin(), turnedWalls.end());
     submitStaging(queue);
     return wallArray.get();
 }
 
-void FieldMemory::submitStaging(sycl::queue& queue)
+void DeviceWalls::submitStaging(sycl::queue& queue)
 {
     wallArray.reserve(queue, staging.size(), "walls");
     if (!staging.empty())
@@ -352,14 +363,13 @@ void ParticleField::ColCode::submitCollideAndMove(const PointList& walls)
     if (n == 0)
         return;
     memory.fitParticles(q, n);
-    const Kernels::Wall* const deviceWalls = memory.walls(q, walls);
+    const Kernels::Wall* const deviceWalls = memory.walls.of(q, walls);
     // One copy in and one copy out of each list; the in-order queue orders them, so only the end waits.
     Device::submitCopy(q, memory.positions.get(), positions.data(), bytesOf(positions));
     Device::submitCopy(q, memory.velocities.get(), velocities.data(), bytesOf(velocities));
-    const Kernels::RoomWalls room{deviceWalls, wallCountOf(walls), roomEdgesOf(walls), Geometry::orientationOf(walls)};
     const Kernels::FieldParticles particles{memory.positions.get(), memory.velocities.get(), memory.rescues.get(), n,
                                             interval};
-    Device::submitKernel(q, Kernels::blocksOf(n), Kernels::updateParticles{room, particles});
+    Device::submitKernel(q, Kernels::blocksOf(n), Kernels::updateParticles{roomWallsOf(deviceWalls, walls), particles});
     Device::submitCopy(q, positions.data(), memory.positions.get(), bytesOf(positions));
     Device::submitCopy(q, velocities.data(), memory.velocities.get(), bytesOf(velocities));
 }
@@ -376,7 +386,7 @@ void ParticleField::ColCode::sweepTurnedWalls(const PointList& before, const Poi
         return;
     memory.fitParticles(q, n);
     const std::size_t wallCount = wallCountOf(before);
-    const Kernels::Wall* const walls = memory.turnedWalls(q, before, after);
+    const Kernels::Wall* const walls = memory.walls.turned(q, before, after);
     Device::submitCopy(q, memory.positions.get(), positions.data(), bytesOf(positions));
     Device::submitCopy(q, memory.velocities.get(), velocities.data(), bytesOf(velocities));
     Device::submitKernel(q, n,
@@ -386,6 +396,71 @@ void ParticleField::ColCode::sweepTurnedWalls(const PointList& before, const Poi
     Device::submitCopy(q, positions.data(), memory.positions.get(), bytesOf(positions));
     Device::submitCopy(q, velocities.data(), memory.velocities.get(), bytesOf(velocities));
     q.wait();
+}
+
+void RoomArrays::submitUpdate(sycl::queue& queue, const PointList& corners)
+{
+    // Where each field's particles go: its blocks after those of the fields before it.
+    table.clear();
+    std::size_t blocks = 0;
+    for (ParticleField::ColCode* const record : records) {
+        const std::size_t n = Device::particleCount(record->positions.size(), record->velocities.size());
+        if (n == 0)
+            continue;
+        table.push_back({{nullptr, nullptr, nullptr, n, record->interval}, blocks});
+        blocks += Kernels::blocksOf(n);
+    }
+    slots = blocks * Kernels::lanes;
+    if (slots == 0)
+        return;
+
+    particles.reserve(queue, 2 * slots, "particles");
+    staging.resize(2 * slots);
+    std::size_t next = 0;
+    for (ParticleField::ColCode* const record : records) {
+        if (record->positions.empty())
+            continue;
+        Kernels::FieldBlocks& field = table[next++];
+        const std::size_t first = field.firstBlock * Kernels::lanes;
+        record->memory.fitRescues(queue, field.particles.count);
+        field.particles.positions = particles.get() + first;
+        field.particles.velocities = particles.get() + slots + first;
+        field.particles.rescues = record->memory.rescues.get();
+        std::copy(record->positions.begin(), record->positions.end(), staging.begin() + static_cast<std::ptrdiff_t>(first));
+        std::copy(record->velocities.begin(), record->velocities.end(),
+                  staging.begin() + static_cast<std::ptrdiff_t>(slots + first));
+    }
+    if (fieldTable.reserve(queue, table.size(), "field table"))
+        tableOnDevice.clear();
+    if (table != tableOnDevice) {
+        // Swapped after the copy is submitted: the copy reads the vector's buffer, which the swap keeps.
+        Device::submitCopy(queue, fieldTable.get(), table.data(), table.size() * sizeof(Kernels::FieldBlocks));
+        table.swap(tableOnDevice);
+    }
+
+    const Kernels::Wall* const deviceWalls = walls.of(queue, corners);
+    const std::size_t bytes = staging.size() * sizeof(Point2f);
+    Device::submitCopy(queue, particles.get(), staging.data(), bytes);
+    Device::submitKernel(queue, blocks,
+                         Kernels::updateFields{roomWallsOf(deviceWalls, corners), fieldTable.get(), tableOnDevice.size()});
+    Device::submitCopy(queue, staging.data(), particles.get(), bytes);
+}
+
+void RoomArrays::storeResults() const
+{
+    if (slots == 0)
+        return;
+    std::size_t next = 0;
+    for (ParticleField::ColCode* const record : records) {
+        if (record->positions.empty())
+            continue;
+        const std::size_t first = tableOnDevice[next++].firstBlock * Kernels::lanes;
+        const auto positions = staging.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto velocities = staging.begin() + static_cast<std::ptrdiff_t>(slots + first);
+        std::copy(positions, positions + static_cast<std::ptrdiff_t>(record->positions.size()), record->positions.begin());
+        std::copy(velocities, velocities + static_cast<std::ptrdiff_t>(record->velocities.size()),
+                  record->velocities.begin());
+    }
 }
 
 } // namespace Talvine

@@ -523,6 +523,8 @@ struct FieldParticles {
     std::int32_t* rescues;
     std::size_t count;
     float timeStep;
+
+    bool operator==(const FieldParticles&) const = default;
 };
 
 // A point per lane, the coordinates apart so that each lane loop reads whole vectors.
@@ -558,8 +560,10 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
             const Point2f s = step[lane];
             const float den = crossDenominator(wall.vector, s);
             const Point2f r{position.x[lane] - wall.start.x, position.y[lane] - wall.start.y};
-            crosses[lane] |= crossesLine(den, wall.length, stepLength[lane]) &
-                             withinUnit(stepParamOf(r, wall.vector, den)) & withinUnit(wallParamOf(r, s, den));
+            const bool crossing = crossesLine(den, wall.length, stepLength[lane]);
+            const bool onStep = withinUnit(stepParamOf(r, wall.vector, den));
+            const bool onWall = withinUnit(wallParamOf(r, s, den));
+            crosses[lane] |= crossing & onStep & onWall;
         }
     }
     return crosses;
@@ -663,6 +667,39 @@ struct updateParticles {
     FieldParticles field;
 
     void operator()(sycl::id<1> id) const { updateBlock(room, field, id[0]); }
+};
+
+// One field of a room-wide launch: its particles and the first of its blocks.
+struct FieldBlocks {
+    FieldParticles particles;
+    std::size_t firstBlock;
+
+    bool operator==(const FieldBlocks&) const = default;
+};
+
+// Range: the blocks of all fields of a room, one after another: the update of
+// every field in one launch. `fields` lists the fields that have particles in
+// the order of their blocks.
+struct updateFields {
+    RoomWalls room;
+    const FieldBlocks* fields;
+    std::size_t fieldCount;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t block = id[0];
+        // The last field whose blocks start at or before this one.
+        std::size_t low = 0;
+        std::size_t high = fieldCount;
+        while (high - low > 1) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (fields[middle].firstBlock <= block)
+                low = middle;
+            else
+                high = middle;
+        }
+        updateBlock(room, fields[low].particles, block - fields[low].firstBlock);
+    }
 };
 
 // --- The sweep of turning walls ---

@@ -199,28 +199,46 @@ void ColCode::advanceClock()
     }
 }
 
-void updateFieldsTogether(std::vector<ParticleField>& fields, const PointList& walls)
+RoomUpdateMemory::RoomUpdateMemory() = default;
+RoomUpdateMemory::~RoomUpdateMemory() = default;
+RoomUpdateMemory::RoomUpdateMemory(const RoomUpdateMemory&) {}
+RoomUpdateMemory& RoomUpdateMemory::operator=(const RoomUpdateMemory&) { return *this; }
+RoomUpdateMemory::RoomUpdateMemory(RoomUpdateMemory&& other) noexcept = default;
+RoomUpdateMemory& RoomUpdateMemory::operator=(RoomUpdateMemory&& other) noexcept = default;
+
+RoomArrays& RoomUpdateMemory::arrays()
+{
+    if (!made)
+        made = std::make_unique<RoomArrays>();
+    return *made;
+}
+
+void updateFieldsTogether(std::vector<ParticleField>& fields, const PointList& walls, RoomUpdateMemory& memory)
 {
     if (passesInUse() == Passes::reference) {
         for (ParticleField& field : fields)
             field.updateField(walls);
         return;
     }
-    // The fields' device work goes to the in-order queue back to back and is
-    // waited for once: on a runtime whose every wait costs a wake-up, that is
-    // one instead of one per field. The queue still runs them one after another.
+    // All fields in one launch, with one copy in and one out: on a runtime
+    // whose every command and wait costs tens of microseconds, that is a few
+    // commands per update instead of five per field.
     sycl::queue& q = ColCode::q_shared();
+    RoomArrays& arrays = memory.arrays();
+    arrays.records.clear();
+    for (ParticleField& field : fields)
+        arrays.records.push_back(&heldRecord(field.code));
     try {
-        for (ParticleField& field : fields)
-            heldRecord(field.code).submitCollideAndMove(walls);
+        arrays.submitUpdate(q, walls);
     } catch (...) {
-        // The fields already submitted write into their lists until the queue drains.
+        // What was submitted reads the arrays' host buffers until the queue drains.
         q.wait();
         throw;
     }
     q.wait();
-    for (ParticleField& field : fields)
-        heldRecord(field.code).advanceClock();
+    arrays.storeResults();
+    for (ColCode* const record : arrays.records)
+        record->advanceClock();
 }
 
 void ParticleField::sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,

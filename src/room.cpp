@@ -50,6 +50,7 @@ struct Room::ImplRoom {
     PointList corners;
     Point2f center{0.0f, 0.0f};
     std::vector<SourceOrigin> origins; // one per source, in the same order
+    RoomUpdateMemory updateMemory;     // the fields' device memory, not copied with the room
 };
 
 namespace {
@@ -507,11 +508,11 @@ const std::vector<Room::fieldInfo>& Room::getSources() const { return sources; }
 
 void Room::updateFields()
 {
-    const ImplRoom& room = liveImpl(impl);
+    ImplRoom& room = liveImpl(impl);
     if (fields.empty())
         return;
     // Every field meets the corners as they are now.
-    updateFieldsTogether(fields, room.corners);
+    updateFieldsTogether(fields, room.corners, room.updateMemory);
     std::erase_if(fields, [](const ParticleField& field) { return field.isDead(); });
 }
 
