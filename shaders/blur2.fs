@@ -4,8 +4,11 @@
 // direction (1, 0), then along y with direction (0, 1).
 //
 // The kernel keeps each pixel at full weight and adds a soft Gaussian halo
-// (sigma 2.5 px, 0.3 at its peak, reaching 6 px), so thin walls and one-pixel
+// (sigma 2.2 px, 0.36 at its peak, reaching 4 px), so thin walls and one-pixel
 // particles stay sharp and bright while their light spreads around them.
+// Each tap is a fetch for every one of the frame's two million pixels, and on
+// a software rasteriser the fetches are most of the frame's cost: a closer,
+// narrower halo holds the same light in 9 taps a pass instead of 13.
 //
 // Every colour is only ever scaled, never clipped channel by channel, so the
 // glow keeps the hue of what shines:
@@ -25,9 +28,10 @@ uniform vec2 direction;  // (1, 0) or (0, 1)
 
 out vec4 finalColor;
 
-const int reach = 6;
-// 0.3 * exp(-k^2 / (2 * 2.5^2)) for k = 1 .. reach
-const float halo[reach] = float[](0.2769, 0.2178, 0.1460, 0.0834, 0.0406, 0.0168);
+const int reach = 4;
+// 0.3636 * exp(-k^2 / (2 * 2.2^2)) for k = 1 .. reach: as much light in the
+// halo as a sigma-2.5 halo with a 0.3 peak, drawn in closer.
+const float halo[reach] = float[](0.3279, 0.2405, 0.1435, 0.0696);
 
 float kernelWeight()
 {

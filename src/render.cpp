@@ -165,8 +165,12 @@ void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, b
 // Scene into sceneTarget, a horizontal pass into blurTarget, a vertical pass onto the window.
 void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, ParticleLight light)
 {
+    // The clear goes to the rasteriser on its own, which then clears the frame
+    // while the scene's lines are still being set up.
     BeginTextureMode(sceneTarget);
     ClearBackground(BLACK);
+    EndTextureMode();
+    BeginTextureMode(sceneTarget);
     drawScene(room, wallPoints, showWalls, light);
     EndTextureMode();
 

@@ -352,7 +352,7 @@ TEST_F(Rendering, TheGlowFadesSmoothlyOverSeveralPixelsAlikeAlongBothAxes)
             profile.push_back(after.g);
         }
         EXPECT_EQ(profile[0], 255) << c.name;
-        for (int d = 1; d <= 6; ++d) {
+        for (int d = 1; d <= 5; ++d) {
             EXPECT_LT(profile[static_cast<std::size_t>(d)], profile[static_cast<std::size_t>(d - 1)]) << c.name << " at " << d;
         }
         EXPECT_GT(profile[4], 30) << c.name << ": the halo is thin";
