@@ -620,17 +620,35 @@ TEST_F(WindowTest, ImageFromScreenIsTheDrawnFrameTopRowFirstAndOpaque)
     UnloadImage(image);
 }
 
-TEST_F(WindowTest, MouseClickIsPressedForOneFrameAtTheCursorInWindowPixels)
+// The button is sampled once a frame, as raylib does: a press counts on the frame the button
+// goes down, and what happens between two polls counts only by the state it ends in. No
+// events are polled while xdotool runs, so each xdotool call arrives in one poll.
+TEST_F(WindowTest, MouseButtonIsPressedOnTheFrameItGoesDownAtTheCursorInWindowPixels)
 {
     SetTargetFPS(60);
     countFrames(5, [] { return false; });
     const std::string window = "$(xdotool search --name '^standin-raylib-test$' | head -n 1)";
-    ASSERT_EQ(runXdotool("mousemove --window " + window + " 123 45"), 0);
-    ASSERT_EQ(runXdotool("click 1"), 0);
+    const auto cursorIs = [](float x, float y) {
+        const Vector2 cursor = GetMousePosition();
+        EXPECT_EQ(cursor.x, x);
+        EXPECT_EQ(cursor.y, y);
+    };
+
+    ASSERT_EQ(runXdotool("mousemove --window " + window + " 123 45 mousedown 1"), 0);
     EXPECT_EQ(countFrames(20, [] { return IsMouseButtonPressed(MOUSE_BUTTON_LEFT); }), 1);
-    const Vector2 cursor = GetMousePosition();
-    EXPECT_EQ(cursor.x, 123.0f);
-    EXPECT_EQ(cursor.y, 45.0f);
+    cursorIs(123.0f, 45.0f);
+
+    ASSERT_EQ(runXdotool("mouseup 1 mousemove --window " + window + " 200 60 mousedown 1"), 0);
+    EXPECT_EQ(countFrames(20, [] { return IsMouseButtonPressed(MOUSE_BUTTON_LEFT); }), 0)
+        << "a release and a press within one poll leave the button down";
+    cursorIs(200.0f, 60.0f);
+
+    ASSERT_EQ(runXdotool("mouseup 1"), 0);
+    countFrames(2, [] { return false; });
+    ASSERT_EQ(runXdotool("click 1"), 0);
+    EXPECT_EQ(countFrames(20, [] { return IsMouseButtonPressed(MOUSE_BUTTON_LEFT); }), 0)
+        << "a tap within one poll is not seen";
+
     EXPECT_FALSE(IsMouseButtonPressed(-1));
     EXPECT_FALSE(IsMouseButtonPressed(7));
     SetTargetFPS(0);

@@ -66,8 +66,11 @@ struct Core {
     // Keys pressed during the last poll. A press is kept even when its release came in the same
     // poll, so a quick tap is still seen exactly once.
     std::bitset<keyCount> pressedKeys;
-    // Buttons pressed during the last poll, kept like keys, and the cursor in window pixels.
-    std::bitset<mouseButtonCount> pressedButtons;
+    // Buttons down after this poll and after the one before, and the cursor in window pixels. As
+    // in raylib, only the state a poll ends with counts: a release and a press that arrive in one
+    // poll leave the button down with no new press, and a tap within one poll is never seen.
+    std::bitset<mouseButtonCount> buttonsDown;
+    std::bitset<mouseButtonCount> buttonsDownBefore;
     Vector2 mousePosition{0.0f, 0.0f};
     bool shouldClose = false;
 };
@@ -93,10 +96,10 @@ void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods
 
 void onMouseButton(GLFWwindow* /*window*/, int button, int action, int /*mods*/)
 {
-    if (!core || button < 0 || button >= mouseButtonCount || action != GLFW_PRESS) {
+    if (!core || button < 0 || button >= mouseButtonCount) {
         return;
     }
-    core->pressedButtons.set(static_cast<std::size_t>(button));
+    core->buttonsDown.set(static_cast<std::size_t>(button), action == GLFW_PRESS);
 }
 
 void onCursorMove(GLFWwindow* /*window*/, double x, double y)
@@ -109,7 +112,7 @@ void onCursorMove(GLFWwindow* /*window*/, double x, double y)
 void pollInputEvents(Core& state)
 {
     state.pressedKeys.reset();
-    state.pressedButtons.reset();
+    state.buttonsDownBefore = state.buttonsDown;
     glfwPollEvents();
     // The close request is taken once per poll, so it is reported for one frame per request.
     state.shouldClose = glfwWindowShouldClose(state.window.get()) == GLFW_TRUE;
@@ -316,7 +319,11 @@ bool IsKeyPressed(int key)
 
 bool IsMouseButtonPressed(int button)
 {
-    return core && button >= 0 && button < mouseButtonCount && core->pressedButtons.test(static_cast<std::size_t>(button));
+    if (!core || button < 0 || button >= mouseButtonCount) {
+        return false;
+    }
+    const auto index = static_cast<std::size_t>(button);
+    return core->buttonsDown.test(index) && !core->buttonsDownBefore.test(index);
 }
 
 Vector2 GetMousePosition(void)
