@@ -216,12 +216,14 @@ void ProgramUnderTest::press(const std::string& key) const
     }
 }
 
-// raylib samples the buttons once per frame, so the button is held across the slow frames of a
-// loaded machine: a press and release within one frame would go unseen.
+// raylib sees a press only as the button up at one frame and down at the next. So, like a hand
+// that moves the mouse and comes to rest before it clicks, the button stays up at the new place
+// and then down, each across the slow frames of a loaded machine; otherwise the release of an
+// earlier click and this press can fall in one frame and show as the button held.
 void ProgramUnderTest::click(const std::string& windowId, int x, int y) const
 {
     const std::string command = "xdotool mousemove --window " + windowId + " " + std::to_string(x) + " " +
-                                std::to_string(y) + " && xdotool mousedown 1 && sleep 0.5 && xdotool mouseup 1";
+                                std::to_string(y) + " && sleep 0.5 && xdotool mousedown 1 && sleep 0.5 && xdotool mouseup 1";
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("xdotool failed to click at " + std::to_string(x) + "," + std::to_string(y));
     }
