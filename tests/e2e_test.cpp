@@ -599,12 +599,6 @@ TEST_F(EndToEnd, AClickInsideTheRoomEmitsAFadingRingAtTheCursorInTheNextColour)
         EXPECT_NEAR(ring.meanY, cy, 4) << label;
         EXPECT_EQ(marksNear(early, at.x, at.y, 300 / c.scale, red).count, 0) << label << ": the click outside emitted";
 
-        // The next click gives the next colour of the table.
-        program.click(*window, 1200 / c.scale, 600 / c.scale);
-        letFramesPass(1000ms);
-        const Marks nextRing = marksNear(shot(), at.x + 1200 / c.scale, at.y + 600 / c.scale, 200 / c.scale, blue);
-        EXPECT_GT(nextRing.count, 100) << label << ": the second ring is not blue";
-
         // The red ring fades and is gone within seconds, however fast the frames come.
         int brightest = ring.brightest;
         bool dimmed = false;
@@ -615,6 +609,13 @@ TEST_F(EndToEnd, AClickInsideTheRoomEmitsAFadingRingAtTheCursorInTheNextColour)
         }
         EXPECT_TRUE(dimmed) << label << ": the ring vanished without fading";
         EXPECT_EQ(brightest, 0) << label << ": the ring did not fade away";
+
+        // The next click gives the next colour of the table.
+        program.click(*window, 1200 / c.scale, 600 / c.scale);
+        letFramesPass(1000ms);
+        const Marks nextRing = marksNear(shot(), at.x + 1200 / c.scale, at.y + 600 / c.scale, 200 / c.scale, blue);
+        EXPECT_GT(nextRing.count, 100) << label << ": the second ring is not blue";
+
         expectOrderlyExit(program);
     }
 }
