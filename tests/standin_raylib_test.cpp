@@ -578,15 +578,22 @@ int countFrames(int frames, const std::function<bool()>& condition)
     return count;
 }
 
-TEST_F(WindowTest, QuickTapIsPressedForExactlyOneFrameAndEscapeClosesForOneFrame)
+// Keys are sampled once a frame, as raylib does. No events are polled while
+// xdotool runs, so each xdotool call arrives in one poll.
+TEST_F(WindowTest, KeyIsPressedForOneFrameATapWithinOnePollIsNotSeenAndEscapeClosesForOneFrame)
 {
     SetTargetFPS(60);
     countFrames(10, [] { return false; });
 
-    // No events are polled while xdotool runs, so press and release arrive in the same poll.
-    ASSERT_EQ(runXdotool("key f"), 0);
-    EXPECT_EQ(countFrames(20, [] { return IsKeyPressed(KEY_F); }), 1);
+    ASSERT_EQ(runXdotool("keydown f"), 0);
+    EXPECT_EQ(countFrames(20, [] { return IsKeyPressed(KEY_F); }), 1) << "a key held down is pressed once";
+    ASSERT_EQ(runXdotool("keyup f"), 0);
+    countFrames(2, [] { return false; });
 
+    ASSERT_EQ(runXdotool("key f"), 0);
+    EXPECT_EQ(countFrames(20, [] { return IsKeyPressed(KEY_F); }), 0) << "a tap within one poll is not seen";
+
+    // The close request comes from the press event, so even a tap closes.
     ASSERT_EQ(runXdotool("key Escape"), 0);
     EXPECT_EQ(countFrames(20, [] { return WindowShouldClose(); }), 1);
     EXPECT_FALSE(WindowShouldClose());
@@ -702,13 +709,14 @@ TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)
     for (int frame = 0; frame < 5; ++frame) {
         drawFrame();
     }
-    ASSERT_EQ(runXdotool("key F12"), 0);
+    ASSERT_EQ(runXdotool("keydown F12"), 0);
     const std::filesystem::path screenshot = directory.path() / "screenshot000.png";
     const std::string log = capturedStdout([&] {
         for (int frame = 0; frame < 20 && !std::filesystem::exists(screenshot); ++frame) {
             drawFrame();
         }
     });
+    ASSERT_EQ(runXdotool("keyup F12"), 0);
     CloseWindow();
 
     EXPECT_THAT(log, HasSubstr("INFO: SYSTEM: [" + screenshot.string() + "] Screenshot taken successfully\n"));

@@ -63,12 +63,12 @@ struct Core {
     std::filesystem::path workingDirectory;
     // Starts with the GLFW session, so its time origin is when the window began to open.
     FrameClock clock;
-    // Keys pressed during the last poll. A press is kept even when its release came in the same
-    // poll, so a quick tap is still seen exactly once.
-    std::bitset<keyCount> pressedKeys;
-    // Buttons down after this poll and after the one before, and the cursor in window pixels. As
-    // in raylib, only the state a poll ends with counts: a release and a press that arrive in one
-    // poll leave the button down with no new press, and a tap within one poll is never seen.
+    // Keys and buttons down after this poll and after the one before, and the cursor in window
+    // pixels. As in raylib, only the state a poll ends with counts: a release and a press that
+    // arrive in one poll leave a key or button down with no new press, and a tap within one poll
+    // is never seen.
+    std::bitset<keyCount> keysDown;
+    std::bitset<keyCount> keysDownBefore;
     std::bitset<mouseButtonCount> buttonsDown;
     std::bitset<mouseButtonCount> buttonsDownBefore;
     Vector2 mousePosition{0.0f, 0.0f};
@@ -85,11 +85,13 @@ void logGlfwError(int code, const char* description)
 
 void onKey(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/)
 {
-    if (!core || key < 0 || key >= keyCount || action != GLFW_PRESS) {
+    // A repeat changes nothing: the key is down already.
+    if (!core || key < 0 || key >= keyCount || action == GLFW_REPEAT) {
         return;
     }
-    core->pressedKeys.set(static_cast<std::size_t>(key));
-    if (key == exitKey) {
+    core->keysDown.set(static_cast<std::size_t>(key), action == GLFW_PRESS);
+    // The close request comes from the event itself, so even a tap within one poll closes.
+    if (key == exitKey && action == GLFW_PRESS) {
         glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
 }
@@ -109,9 +111,17 @@ void onCursorMove(GLFWwindow* /*window*/, double x, double y)
     }
 }
 
+// A press: down after this poll, up after the one before.
+template <std::size_t count>
+bool wentDown(const std::bitset<count>& down, const std::bitset<count>& downBefore, int index)
+{
+    const auto i = static_cast<std::size_t>(index);
+    return down.test(i) && !downBefore.test(i);
+}
+
 void pollInputEvents(Core& state)
 {
-    state.pressedKeys.reset();
+    state.keysDownBefore = state.keysDown;
     state.buttonsDownBefore = state.buttonsDown;
     glfwPollEvents();
     // The close request is taken once per poll, so it is reported for one frame per request.
@@ -314,16 +324,13 @@ float GetFrameTime(void)
 
 bool IsKeyPressed(int key)
 {
-    return core && key > 0 && key < keyCount && core->pressedKeys.test(static_cast<std::size_t>(key));
+    return core && key > 0 && key < keyCount && wentDown(core->keysDown, core->keysDownBefore, key);
 }
 
 bool IsMouseButtonPressed(int button)
 {
-    if (!core || button < 0 || button >= mouseButtonCount) {
-        return false;
-    }
-    const auto index = static_cast<std::size_t>(button);
-    return core->buttonsDown.test(index) && !core->buttonsDownBefore.test(index);
+    return core && button >= 0 && button < mouseButtonCount &&
+           wentDown(core->buttonsDown, core->buttonsDownBefore, button);
 }
 
 Vector2 GetMousePosition(void)
@@ -346,7 +353,7 @@ void EndDrawing(void)
     glfwSwapBuffers(core->window.get());
     core->clock.endFrame(targetFrameSeconds);
     pollInputEvents(*core);
-    if (core->pressedKeys.test(KEY_F12)) {
+    if (IsKeyPressed(KEY_F12)) {
         takeScreenshot(core->workingDirectory, core->renderWidth, core->renderHeight);
     }
 }
