@@ -14,7 +14,7 @@ namespace Talvine {
 class ClickRings {
 public:
     static constexpr std::int32_t particlesPerRing = 3000;
-    // Alpha falls by one step of 1/255 per update: 255 updates, 4.25 s at 60 frames per second.
+    // Alpha falls by 1.5/255 per update: 170 updates, about 2.8 s at 60 frames per second.
     static constexpr float fadePerUpdate = 1.5f / 255.0f;
     // Fading runs while the field's clock is within this many seconds, longer than the fade.
     static constexpr float fadingSeconds = 6.0f;
