@@ -13,6 +13,7 @@
 #include <rlgl.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -228,6 +229,11 @@ int main(int argc, char** argv)
     for (const std::string& warning : options.warnings) {
         std::cerr << "talvineCL: warning: " << warning << std::endl;
     }
+    // A SYCL device built on OpenMP (a CPU device) keeps its idle threads
+    // spinning long after each update by default, on the cores that draw the
+    // frame; sleeping at once costs an update a wake-up but halves a frame on
+    // two cores. A policy the user set stays.
+    setenv("OMP_WAIT_POLICY", "passive", 0);
 
     try {
         return run(options);

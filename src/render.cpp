@@ -125,8 +125,9 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
     : letterbox(fit),
       sceneTarget(frameWidth, frameHeight),
       blurTarget(frameWidth, frameHeight),
-      blurShader("", findDataFile(blurShaderName)),
-      rotateShader("", findDataFile("shaders/rotate.fs")),
+      // No vertex shader file: raylib's default one, without a failed read of an empty name.
+      blurShader(nullptr, findDataFile(blurShaderName).c_str()),
+      rotateShader(nullptr, findDataFile("shaders/rotate.fs").c_str()),
       resolutionLoc(blurShader.GetLocation("resolution")),
       directionLoc(blurShader.GetLocation("direction")),
       blurCompiled(reportBlurCompiled(blurShader))

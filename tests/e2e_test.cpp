@@ -378,7 +378,7 @@ TEST_F(EndToEnd, AnUnknownOptionIsNamedInAWarningAndTheRunGoesOn)
     EXPECT_TRUE(contains(run.out, "Window closed successfully")) << "no window was shown";
 }
 
-TEST_F(EndToEnd, FramesEndsTheRunInOrderAndTheDeviceIsNamedOnce)
+TEST_F(EndToEnd, FramesEndsTheRunInOrderAndTheLogNamesTheDeviceOnceWithoutWarnings)
 {
     scratch.copyFromRepository("rooms/load.room");
     scratch.writeFile("particles/load.prtc", "s\n100 0.5 0.5 0 360 cyan\n");
@@ -388,6 +388,8 @@ TEST_F(EndToEnd, FramesEndsTheRunInOrderAndTheDeviceIsNamedOnce)
     const std::size_t named = run.out.find(line);
     ASSERT_NE(named, std::string::npos) << run.out;
     EXPECT_EQ(run.out.find(line, named + line.size()), std::string::npos) << "named more than once";
+    // Loading the shaders reads no file it does not need.
+    EXPECT_FALSE(contains(run.out, "WARNING")) << run.out;
     EXPECT_TRUE(contains(run.out, "Window closed successfully"));
 }
 

@@ -16,6 +16,9 @@ public:
     {
     }
 
+    // A null name keeps raylib's default for that stage without trying to read a file.
+    Shader(const char* vsFileName, const char* fsFileName) : ::Shader(::LoadShader(vsFileName, fsFileName)) {}
+
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 
