@@ -128,9 +128,11 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
       // No vertex shader file: raylib's default one, without a failed read of an empty name.
       blurShader(nullptr, findDataFile(blurShaderName).c_str()),
       rotateShader(nullptr, findDataFile("shaders/rotate.fs").c_str()),
+      marksShader(nullptr, findDataFile("shaders/marks.fs").c_str()),
       resolutionLoc(blurShader.GetLocation("resolution")),
       directionLoc(blurShader.GetLocation("direction")),
-      blurCompiled(reportBlurCompiled(blurShader))
+      blurCompiled(reportBlurCompiled(blurShader)),
+      marksCompiled(IsShaderValid(marksShader))
 {
     const Vector2 resolution{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
@@ -172,7 +174,7 @@ void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints,
     ClearBackground(BLACK);
     EndTextureMode();
     BeginTextureMode(sceneTarget);
-    drawScene(room, wallPoints, showWalls, light);
+    drawMarks(room, wallPoints, showWalls, light);
     EndTextureMode();
 
     setDirection(1.0f, 0.0f);
@@ -190,8 +192,22 @@ void RenderResources::drawDirect(const Room& room, const PointList& wallPoints, 
 {
     beginPicture();
     ClearBackground(BLACK);
-    drawScene(room, wallPoints, withWalls, light);
+    drawMarks(room, wallPoints, withWalls, light);
     endPicture();
+}
+
+// The marks shader gives each line its vertex colour, the pixels of the default
+// shader without its fetch of a white texel for every fragment. One that did
+// not compile would draw nothing, so the default shader stays then.
+void RenderResources::drawMarks(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light)
+{
+    if (marksCompiled) {
+        BeginShaderMode(marksShader);
+    }
+    drawScene(room, wallPoints, withWalls, light);
+    if (marksCompiled) {
+        EndShaderMode();
+    }
 }
 
 // The picture goes straight onto the window, or into pictureTarget when it is letterboxed.

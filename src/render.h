@@ -21,7 +21,7 @@ enum class ParticleLight { solid, additive };
 // whichever target is current.
 void drawScene(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light);
 
-// The two full-window render textures and the two shaders. Constructing it
+// The two full-window render textures and the shaders. Constructing it
 // loads them, in this order, once the window is open; destroying it releases
 // them in the reverse order, before the window closes. While it lives, depth
 // writes are off: nothing is drawn with depth testing, so clearing depth would
@@ -45,6 +45,7 @@ public:
 private:
     void drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, ParticleLight light);
     void drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light);
+    void drawMarks(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light);
     void setDirection(float x, float y);
     void beginPicture();
     void endPicture();
@@ -55,9 +56,11 @@ private:
     std::optional<raylib::RenderTexture> pictureTarget;
     raylib::Shader blurShader;
     raylib::Shader rotateShader; // loaded and released with the rest, never bound
+    raylib::Shader marksShader;
     int resolutionLoc;
     int directionLoc;
     bool blurCompiled;
+    bool marksCompiled;
 };
 
 } // namespace Talvine

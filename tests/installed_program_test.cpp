@@ -80,6 +80,7 @@ TEST(InstalledProgram, ReadsItsShippedFilesFromAnEmptyDirectory)
     EXPECT_FALSE(hasLine(run.output, "not found")) << run.output;
     EXPECT_TRUE(hasLine(run.output, "shaders/blur2.fs] Text file loaded successfully")) << run.output;
     EXPECT_TRUE(hasLine(run.output, "shaders/rotate.fs] Text file loaded successfully")) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "shaders/marks.fs] Text file loaded successfully")) << run.output;
     EXPECT_TRUE(isWhitish(run.shot.brightestNear(shippedCornerX, shippedCornerY, 2))) << "no shipped room";
     EXPECT_TRUE(showsParticles(run.shot)) << "no shipped clouds";
 }

@@ -561,4 +561,30 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
     }
 }
 
+TEST_F(Rendering, AMarksShaderThatDoesNotCompileLeavesTheMarksToTheDefaultShader)
+{
+    Talvine::Room room;
+    room.initField(source(0, 0.0f, 0.0f, "orange"));
+    addRing(room.getField(0), 700.0f, 500.0f, 80.0f, 1200);
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("talvine-render-" + std::to_string(::getpid()) + "-marks");
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory / "shaders");
+    std::filesystem::copy_file("shaders/blur2.fs", directory / "shaders" / "blur2.fs");
+    std::ofstream(directory / "shaders" / "marks.fs") << "#version 330\nthis is not a shader\n";
+    std::unique_ptr<Talvine::RenderResources> broken;
+    {
+        const InDirectory inside(directory);
+        broken = std::make_unique<Talvine::RenderResources>();
+    }
+    std::filesystem::remove_all(directory);
+
+    for (const bool blurOn : {true, false}) {
+        const Pixels expected = frameOf(room, horizontalWall, blurOn, true, false);
+        const Pixels drawn = frameOf(*broken, room, horizontalWall, blurOn, true, false, Talvine::ParticleLight::solid);
+        EXPECT_GT(drawn.at(300, 200).r, 0) << "blur " << blurOn << ": the wall is not drawn";
+        EXPECT_EQ(drawn.differingPixels(expected), 0) << "blur " << blurOn;
+    }
+}
+
 } // namespace

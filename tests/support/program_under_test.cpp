@@ -117,6 +117,7 @@ Scratch::Scratch(bool withShaders)
     if (withShaders) {
         copyFromRepository("shaders/blur2.fs");
         copyFromRepository("shaders/rotate.fs");
+        copyFromRepository("shaders/marks.fs");
     }
 }
 
