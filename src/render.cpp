@@ -6,6 +6,8 @@
 #include <raylib.h>
 #include <rlgl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 
@@ -75,18 +77,88 @@ void drawParticles(const Room& room, ParticleLight light)
     }
 }
 
-// A full-window pass writes every pixel with an opaque colour, so neither a clear
-// before it nor blending changes the result; both would cost a full-frame
-// memory pass.
-void drawOpaquePass(const Texture& source, const Shader& shader)
+// The pixels of the frame that the blurred picture can light: around every
+// wall and particle mark, as far as the glow's taps reach. Everything outside
+// is black, so the blur passes need not run there.
+struct PixelBox {
+    int left = frameWidth;
+    int top = frameHeight;
+    int right = 0; // one past the last column
+    int bottom = 0; // one past the last row
+
+    bool empty() const { return left >= right || top >= bottom; }
+    // A point that is not finite lights nothing; one far off the frame counts at its edge.
+    void include(Point2f p)
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            return;
+        }
+        const int column = static_cast<int>(std::floor(std::clamp(p.x, -1.0f, static_cast<float>(frameWidth))));
+        const int row = static_cast<int>(std::floor(std::clamp(p.y, -1.0f, static_cast<float>(frameHeight))));
+        left = std::min(left, column);
+        top = std::min(top, row);
+        right = std::max(right, column + 1);
+        bottom = std::max(bottom, row + 1);
+    }
+    // Grown on every side, within the frame.
+    PixelBox grown(int horizontally, int vertically) const
+    {
+        return {std::max(0, left - horizontally), std::max(0, top - vertically),
+                std::min(frameWidth, right + horizontally), std::min(frameHeight, bottom + vertically)};
+    }
+};
+
+// As far as a tap of shaders/blur2.fs lies from its pixel, and one pixel more
+// for a line's rasterisation next to its end points.
+constexpr int glowReach = 4;
+constexpr int lineSlack = 1;
+
+PixelBox litBox(const Room& room, const PointList& wallPoints, bool withWalls)
 {
+    PixelBox box;
+    if (withWalls) {
+        for (const Point2f& p : wallPoints) {
+            box.include(p);
+        }
+    }
+    for (int i = 0; i < room.getFieldCount(); ++i) {
+        for (const Point2f& p : room.getField(i).getPositions()) {
+            box.include(p);
+            box.include({p.x + markLength, p.y + markLength});
+        }
+    }
+    if (box.empty()) {
+        return box;
+    }
+    return box.grown(glowReach + lineSlack, glowReach + lineSlack);
+}
+
+// A pass writes every pixel of its box with an opaque colour, so neither a
+// clear before it nor blending changes the result; both would cost a
+// full-frame memory pass.
+void drawOpaquePass(const Texture& source, const Shader& shader, const PixelBox& box)
+{
+    const auto width = static_cast<float>(box.right - box.left);
+    const auto height = static_cast<float>(box.bottom - box.top);
+    // Render textures are stored bottom-up: the box's rows sit that far from the texture's end.
+    const Rectangle flippedBox{static_cast<float>(box.left), static_cast<float>(frameHeight - box.bottom), width,
+                               -height};
     BeginShaderMode(shader);
     rlDisableColorBlend();
-    DrawTextureRec(source, flippedFrame, frameOrigin, WHITE);
+    DrawTextureRec(source, flippedBox, Vector2{static_cast<float>(box.left), static_cast<float>(box.top)}, WHITE);
     // The quad is drawn when the batch flushes, which must happen while blending is still off.
     rlDrawRenderBatchActive();
     rlEnableColorBlend();
     EndShaderMode();
+}
+
+// Black around the box: the four strips of the frame outside it.
+void clearAround(const PixelBox& box)
+{
+    DrawRectangle(0, 0, frameWidth, box.top, BLACK);
+    DrawRectangle(0, box.bottom, frameWidth, frameHeight - box.bottom, BLACK);
+    DrawRectangle(0, box.top, box.left, box.bottom - box.top, BLACK);
+    DrawRectangle(box.right, box.top, frameWidth - box.right, box.bottom - box.top, BLACK);
 }
 
 bool reportBlurCompiled(const Shader& blurShader)
@@ -177,14 +249,23 @@ void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints,
     drawMarks(room, wallPoints, showWalls, light);
     EndTextureMode();
 
+    const PixelBox lit = litBox(room, wallPoints, showWalls);
+    if (lit.empty()) {
+        beginPicture();
+        ClearBackground(BLACK);
+        endPicture();
+        return;
+    }
+    // The vertical pass reads the horizontal one's rows as far above and below the box as it reaches.
     setDirection(1.0f, 0.0f);
     BeginTextureMode(blurTarget);
-    drawOpaquePass(sceneTarget.texture, blurShader);
+    drawOpaquePass(sceneTarget.texture, blurShader, lit.grown(0, glowReach));
     EndTextureMode();
 
     setDirection(0.0f, 1.0f);
     beginPicture();
-    drawOpaquePass(blurTarget.texture, blurShader);
+    clearAround(lit);
+    drawOpaquePass(blurTarget.texture, blurShader, lit);
     endPicture();
 }
 

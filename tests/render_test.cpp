@@ -475,12 +475,20 @@ TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheSpecifiedFrameWithoutItsClearsA
     // A different frame first, so that anything left over from it would show.
     Talvine::Room other;
     other.initField(source(5, 1500.0f, 700.0f, "red"));
+    // One lone particle just below that frame's wall: its light covers a small part of the frame only.
+    Talvine::Room lone;
+    lone.initField(source(1, 960.0f, 906.0f, "yellow"));
     SpecifiedFrame specified;
     for (const Talvine::ParticleLight light : {Talvine::ParticleLight::solid, Talvine::ParticleLight::additive}) {
+        const std::string look = light == Talvine::ParticleLight::additive ? "additive" : "solid";
         frameOf(other, {{50.5f, 900.5f}, {1900.5f, 900.5f}}, true, true, false, light);
+        const Pixels small = frameOf(lone, {}, true, true, false, light);
+        EXPECT_EQ(small.differingPixels(specified.draw(lone, {}, light)), 0) << look << ": a lone particle";
+        EXPECT_NE(small.at(960, 906), black) << look << ": the lone particle is not drawn";
+
         const Pixels cheaper = frameOf(room, walls, true, true, false, light);
         const Pixels expected = specified.draw(room, walls, light);
-        EXPECT_EQ(cheaper.differingPixels(expected), 0) << "additive " << (light == Talvine::ParticleLight::additive);
+        EXPECT_EQ(cheaper.differingPixels(expected), 0) << look;
         EXPECT_EQ(cheaper.at(700, 420), expected.at(700, 420));
         EXPECT_NE(cheaper.at(700, 420), black) << "the scene is not drawn";
     }
