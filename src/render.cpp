@@ -2,12 +2,11 @@
 #include "render.h"
 
 #include "data_files.h"
+#include "lit_tiles.h"
 
 #include <raylib.h>
 #include <rlgl.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <iostream>
 
@@ -77,88 +76,36 @@ void drawParticles(const Room& room, ParticleLight light)
     }
 }
 
-// The pixels of the frame that the blurred picture can light: around every
-// wall and particle mark, as far as the glow's taps reach. Everything outside
-// is black, so the blur passes need not run there.
-struct PixelBox {
-    int left = frameWidth;
-    int top = frameHeight;
-    int right = 0; // one past the last column
-    int bottom = 0; // one past the last row
-
-    bool empty() const { return left >= right || top >= bottom; }
-    // A point that is not finite lights nothing; one far off the frame counts at its edge.
-    void include(Point2f p)
-    {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-            return;
-        }
-        const int column = static_cast<int>(std::floor(std::clamp(p.x, -1.0f, static_cast<float>(frameWidth))));
-        const int row = static_cast<int>(std::floor(std::clamp(p.y, -1.0f, static_cast<float>(frameHeight))));
-        left = std::min(left, column);
-        top = std::min(top, row);
-        right = std::max(right, column + 1);
-        bottom = std::max(bottom, row + 1);
-    }
-    // Grown on every side, within the frame.
-    PixelBox grown(int horizontally, int vertically) const
-    {
-        return {std::max(0, left - horizontally), std::max(0, top - vertically),
-                std::min(frameWidth, right + horizontally), std::min(frameHeight, bottom + vertically)};
-    }
-};
-
 // As far as a tap of shaders/blur2.fs lies from its pixel, and one pixel more
-// for a line's rasterisation next to its end points.
+// for a line's rasterisation next to the points it is drawn between.
 constexpr int glowReach = 4;
 constexpr int lineSlack = 1;
 
-PixelBox litBox(const Room& room, const PointList& wallPoints, bool withWalls)
+// A pass writes every pixel of its target once, opaquely: its shader's light
+// over the lit tiles and black over the rest, which nothing can light. So
+// neither a clear before it nor blending changes the result; both would cost
+// a full-frame memory pass.
+void drawPass(const Texture& source, const Shader& shader, const LitTiles& tiles)
 {
-    PixelBox box;
-    if (withWalls) {
-        for (const Point2f& p : wallPoints) {
-            box.include(p);
-        }
-    }
-    for (int i = 0; i < room.getFieldCount(); ++i) {
-        for (const Point2f& p : room.getField(i).getPositions()) {
-            box.include(p);
-            box.include({p.x + markLength, p.y + markLength});
-        }
-    }
-    if (box.empty()) {
-        return box;
-    }
-    return box.grown(glowReach + lineSlack, glowReach + lineSlack);
-}
-
-// A pass writes every pixel of its box with an opaque colour, so neither a
-// clear before it nor blending changes the result; both would cost a
-// full-frame memory pass.
-void drawOpaquePass(const Texture& source, const Shader& shader, const PixelBox& box)
-{
-    const auto width = static_cast<float>(box.right - box.left);
-    const auto height = static_cast<float>(box.bottom - box.top);
-    // Render textures are stored bottom-up: the box's rows sit that far from the texture's end.
-    const Rectangle flippedBox{static_cast<float>(box.left), static_cast<float>(frameHeight - box.bottom), width,
-                               -height};
     BeginShaderMode(shader);
     rlDisableColorBlend();
-    DrawTextureRec(source, flippedBox, Vector2{static_cast<float>(box.left), static_cast<float>(box.top)}, WHITE);
-    // The quad is drawn when the batch flushes, which must happen while blending is still off.
+    tiles.forEachRun([&](PixelRect run, bool lit) {
+        if (lit) {
+            // Render textures are stored bottom-up: the run's rows sit that far from the texture's end.
+            const Rectangle flippedRun{static_cast<float>(run.left), static_cast<float>(frameHeight - run.top - run.height),
+                                       static_cast<float>(run.width), -static_cast<float>(run.height)};
+            DrawTextureRec(source, flippedRun, Vector2{static_cast<float>(run.left), static_cast<float>(run.top)}, WHITE);
+        }
+    });
+    EndShaderMode();
+    tiles.forEachRun([](PixelRect run, bool lit) {
+        if (!lit) {
+            DrawRectangle(run.left, run.top, run.width, run.height, BLACK);
+        }
+    });
+    // The quads are drawn when the batch flushes, which must happen while blending is still off.
     rlDrawRenderBatchActive();
     rlEnableColorBlend();
-    EndShaderMode();
-}
-
-// Black around the box: the four strips of the frame outside it.
-void clearAround(const PixelBox& box)
-{
-    DrawRectangle(0, 0, frameWidth, box.top, BLACK);
-    DrawRectangle(0, box.bottom, frameWidth, frameHeight - box.bottom, BLACK);
-    DrawRectangle(0, box.top, box.left, box.bottom - box.top, BLACK);
-    DrawRectangle(box.right, box.top, frameWidth - box.right, box.bottom - box.top, BLACK);
 }
 
 bool reportBlurCompiled(const Shader& blurShader)
@@ -197,6 +144,8 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
     : letterbox(fit),
       sceneTarget(frameWidth, frameHeight),
       blurTarget(frameWidth, frameHeight),
+      litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, lineSlack),
+      litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack),
       // No vertex shader file: raylib's default one, without a failed read of an empty name.
       blurShader(nullptr, findDataFile(blurShaderName).c_str()),
       rotateShader(nullptr, findDataFile("shaders/rotate.fs").c_str()),
@@ -249,24 +198,43 @@ void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints,
     drawMarks(room, wallPoints, showWalls, light);
     EndTextureMode();
 
-    const PixelBox lit = litBox(room, wallPoints, showWalls);
-    if (lit.empty()) {
-        beginPicture();
-        ClearBackground(BLACK);
-        endPicture();
-        return;
-    }
-    // The vertical pass reads the horizontal one's rows as far above and below the box as it reaches.
+    // Worked out while the rasteriser draws the scene just sent to it.
+    findLitTiles(room, wallPoints, showWalls);
     setDirection(1.0f, 0.0f);
     BeginTextureMode(blurTarget);
-    drawOpaquePass(sceneTarget.texture, blurShader, lit.grown(0, glowReach));
+    drawPass(sceneTarget.texture, blurShader, litAlongRows);
     EndTextureMode();
 
     setDirection(0.0f, 1.0f);
     beginPicture();
-    clearAround(lit);
-    drawOpaquePass(blurTarget.texture, blurShader, lit);
+    drawPass(blurTarget.texture, blurShader, litAround);
     endPicture();
+}
+
+// The horizontal pass lights only the rows of what shines, the vertical one
+// then spreads that light as far up and down. Where the horizontal pass leaves
+// black, its light is nothing, so the vertical one reads the right light everywhere.
+void RenderResources::findLitTiles(const Room& room, const PointList& wallPoints, bool withWalls)
+{
+    litAlongRows.clear();
+    litAround.clear();
+    if (withWalls) {
+        for (std::size_t i = 1; i < wallPoints.size(); ++i) {
+            litAlongRows.lightLine(wallPoints[i - 1], wallPoints[i]);
+            litAround.lightLine(wallPoints[i - 1], wallPoints[i]);
+        }
+    }
+    // The pixels holding a mark's two ends span it; the reach's slack covers how its line is rasterised.
+    for (int i = 0; i < room.getFieldCount(); ++i) {
+        for (const Point2f& p : room.getField(i).getPositions()) {
+            const std::optional<Pixel> first = pixelHolding(p, frameWidth, frameHeight);
+            const std::optional<Pixel> last = pixelHolding({p.x + markLength, p.y + markLength}, frameWidth, frameHeight);
+            if (first && last) {
+                litAlongRows.lightPixels(*first, *last);
+                litAround.lightPixels(*first, *last);
+            }
+        }
+    }
 }
 
 void RenderResources::drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "letterbox.h"
+#include "lit_tiles.h"
 #include "talvineCL.h"
 
 #include <raylib-cpp.hpp>
@@ -45,6 +46,7 @@ public:
 private:
     void drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, ParticleLight light);
     void drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light);
+    void findLitTiles(const Room& room, const PointList& wallPoints, bool withWalls);
     void drawMarks(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light);
     void setDirection(float x, float y);
     void beginPicture();
@@ -53,6 +55,8 @@ private:
     std::optional<Letterbox> letterbox;
     raylib::RenderTexture sceneTarget;
     raylib::RenderTexture blurTarget;
+    LitTiles litAlongRows; // what the horizontal pass can light
+    LitTiles litAround;    // what the vertical pass, and so the picture, can light
     std::optional<raylib::RenderTexture> pictureTarget;
     raylib::Shader blurShader;
     raylib::Shader rotateShader; // loaded and released with the rest, never bound

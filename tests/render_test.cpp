@@ -470,18 +470,25 @@ TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheSpecifiedFrameWithoutItsClearsA
     room.initField(source(1, 300.0f, 800.0f, "green"));
     room.getField(3).setDecay(1.0f, 0.6f);                  // a faded field
     room.getField(3).updateField({});
-    const Talvine::PointList walls{{100.5f, 100.5f}, {1800.5f, 150.5f}, {900.5f, 1000.5f}, {100.5f, 100.5f}};
+    // The first wall comes from far off the frame, down and left of it.
+    const Talvine::PointList walls{{-1.0e7f, 1.0e7f}, {100.5f, 100.5f}, {1800.5f, 150.5f}, {900.5f, 1000.5f},
+                                   {100.5f, 100.5f}};
 
-    // A different frame first, so that anything left over from it would show.
+    // A different frame first, lit all across a band, so that anything left over from it would show.
     Talvine::Room other;
     other.initField(source(5, 1500.0f, 700.0f, "red"));
-    // One lone particle just below that frame's wall: its light covers a small part of the frame only.
+    Talvine::PointList band;
+    for (float x = 0.5f; x < 1920.0f; x += 4.0f) {
+        band.push_back({x, 870.5f});
+        band.push_back({x + 2.0f, 940.5f});
+    }
+    // One lone particle in that band: its light covers a small part of the frame only.
     Talvine::Room lone;
     lone.initField(source(1, 960.0f, 906.0f, "yellow"));
     SpecifiedFrame specified;
     for (const Talvine::ParticleLight light : {Talvine::ParticleLight::solid, Talvine::ParticleLight::additive}) {
         const std::string look = light == Talvine::ParticleLight::additive ? "additive" : "solid";
-        frameOf(other, {{50.5f, 900.5f}, {1900.5f, 900.5f}}, true, true, false, light);
+        frameOf(other, band, true, true, false, light);
         const Pixels small = frameOf(lone, {}, true, true, false, light);
         EXPECT_EQ(small.differingPixels(specified.draw(lone, {}, light)), 0) << look << ": a lone particle";
         EXPECT_NE(small.at(960, 906), black) << look << ": the lone particle is not drawn";

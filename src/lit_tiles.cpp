@@ -1,0 +1,100 @@
+#include "lit_tiles.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace Talvine {
+
+namespace {
+
+struct Segment {
+    double fromX;
+    double fromY;
+    double toX;
+    double toY;
+};
+
+// The part of the segment inside the box from (left, top) to (right, bottom), if any.
+std::optional<Segment> clipped(Segment s, double left, double top, double right, double bottom)
+{
+    const double dx = s.toX - s.fromX;
+    const double dy = s.toY - s.fromY;
+    double enter = 0.0;
+    double leave = 1.0;
+    // Each side bounds how far along the segment it may run: outwards-to-inwards
+    // crossings raise where it enters the box, inwards-to-outwards ones lower where it leaves.
+    const std::pair<double, double> sides[] = {
+        {-dx, s.fromX - left}, {dx, right - s.fromX}, {-dy, s.fromY - top}, {dy, bottom - s.fromY}};
+    for (const auto& [direction, distance] : sides) {
+        if (direction == 0.0) {
+            if (distance < 0.0) {
+                return std::nullopt;
+            }
+            continue;
+        }
+        const double at = distance / direction;
+        if (direction < 0.0) {
+            enter = std::max(enter, at);
+        } else {
+            leave = std::min(leave, at);
+        }
+    }
+    if (enter > leave) {
+        return std::nullopt;
+    }
+    return Segment{s.fromX + enter * dx, s.fromY + enter * dy, s.fromX + leave * dx, s.fromY + leave * dy};
+}
+
+} // namespace
+
+LitTiles::LitTiles(int width, int height, int horizontalReach, int verticalReach)
+    : frameWidth(width),
+      frameHeight(height),
+      reachX(horizontalReach),
+      reachY(verticalReach),
+      columns((width + tileSize - 1) / tileSize),
+      rows((height + tileSize - 1) / tileSize),
+      tiles(static_cast<std::size_t>(columns * rows), Light::dark)
+{
+    assert(2 * std::max(reachX, reachY) + 2 <= tileSize);
+}
+
+void LitTiles::clear()
+{
+    std::fill(tiles.begin(), tiles.end(), Light::dark);
+}
+
+void LitTiles::lightLine(Point2f from, Point2f to)
+{
+    if (!pixelHolding(from, frameWidth, frameHeight) || !pixelHolding(to, frameWidth, frameHeight)) {
+        return;
+    }
+    // Only the part near the frame can light it, which also bounds the walk.
+    const double margin = std::max(reachX, reachY) + 2.0;
+    const std::optional<Segment> near = clipped(Segment{from.x, from.y, to.x, to.y}, -margin, -margin,
+                                                frameWidth + margin, frameHeight + margin);
+    if (!near) {
+        return;
+    }
+    const double dx = near->toX - near->fromX;
+    const double dy = near->toY - near->fromY;
+    const int steps = static_cast<int>(std::ceil(std::max(std::abs(dx), std::abs(dy))));
+    for (int step = 0; step <= steps; ++step) {
+        const double along = steps == 0 ? 0.0 : static_cast<double>(step) / steps;
+        const Point2f point{static_cast<float>(near->fromX + along * dx), static_cast<float>(near->fromY + along * dy)};
+        const Pixel pixel = *pixelHolding(point, frameWidth, frameHeight);
+        lightPixels(pixel, pixel);
+    }
+}
+
+PixelRect LitTiles::runRect(int row, int firstColumn, int endColumn) const
+{
+    const int left = firstColumn * tileSize;
+    const int top = row * tileSize;
+    return {left, top, std::min(frameWidth, endColumn * tileSize) - left, std::min(frameHeight, top + tileSize) - top};
+}
+
+} // namespace Talvine

@@ -1,0 +1,114 @@
+// Which parts of the frame a pass of the glow can light, kept in square tiles:
+// the pass runs over the lit tiles only, and the rest of its target is black.
+#pragma once
+
+#include "talvineCL.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace Talvine {
+
+// A pixel's column and row; they may lie a little off the frame.
+struct Pixel {
+    int column;
+    int row;
+};
+
+// The pixel holding p, or nothing for a point that is not finite. Far off the
+// frame a point counts a tile beyond its edge, where it lights nothing.
+
+struct PixelRect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+class LitTiles {
+public:
+    // The size of the tiles a software rasteriser such as Mesa's bins its work
+    // into: a run then covers whole tiles of its own, which it shades without
+    // testing coverage pixel by pixel. Smaller tiles skip more dark pixels but
+    // measured slower.
+    static constexpr int tileSize = 64;
+
+    // Light reaches reachX pixels to either side of what shines and reachY above
+    // and below it, less than half a tile either way.
+    LitTiles(int frameWidth, int frameHeight, int reachX, int reachY);
+
+    void clear();
+    // The pixels from `first` to `last`, both included and at most a pixel apart, shine.
+    void lightPixels(Pixel first, Pixel last)
+    {
+        const int left = std::max(0, first.column - reachX);
+        const int right = std::min(frameWidth - 1, last.column + reachX);
+        const int top = std::max(0, first.row - reachY);
+        const int bottom = std::min(frameHeight - 1, last.row + reachY);
+        if (left > right || top > bottom) {
+            return;
+        }
+        // Their light is at most a tile wide, so its corners' tiles are all the tiles it meets.
+        tiles[index(left / tileSize, top / tileSize)] = Light::lit;
+        tiles[index(right / tileSize, top / tileSize)] = Light::lit;
+        tiles[index(left / tileSize, bottom / tileSize)] = Light::lit;
+        tiles[index(right / tileSize, bottom / tileSize)] = Light::lit;
+    }
+    // A line drawn from `from` to `to` shines: every pixel it covers lies within
+    // a pixel of a point on it, so a walk a pixel at a time sees them all.
+    void lightLine(Point2f from, Point2f to);
+
+    // Calls draw(rect, lit) for the runs of lit and of unlit tiles along each
+    // row of tiles; together the runs cover the frame once.
+    template <typename Draw>
+    void forEachRun(const Draw& draw) const
+    {
+        for (int row = 0; row < rows; ++row) {
+            int column = 0;
+            while (column < columns) {
+                const bool runLit = isLit(column, row);
+                int end = column + 1;
+                while (end < columns && isLit(end, row) == runLit) {
+                    ++end;
+                }
+                draw(runRect(row, column, end), runLit);
+                column = end;
+            }
+        }
+    }
+
+private:
+    bool isLit(int column, int row) const { return tiles[index(column, row)] == Light::lit; }
+    std::size_t index(int column, int row) const { return static_cast<std::size_t>(row * columns + column); }
+    PixelRect runRect(int row, int firstColumn, int endColumn) const;
+
+    int frameWidth;
+    int frameHeight;
+    int reachX;
+    int reachY;
+    int columns;
+    int rows;
+    // Not a character type, which could alias the other members and make every store reload them.
+    enum class Light : unsigned char { dark, lit };
+    std::vector<Light> tiles;
+};
+
+inline std::optional<Pixel> pixelHolding(Point2f p, int frameWidth, int frameHeight)
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        return std::nullopt;
+    }
+    // Shifted to be positive, a coordinate's floor is its truncation, without
+    // a library call; in double precision the shift is exact.
+    constexpr int beyond = LitTiles::tileSize;
+    const auto floorWithin = [](float coordinate, int frameSize) {
+        const double shifted = std::clamp(static_cast<double>(coordinate), -double{beyond}, static_cast<double>(frameSize + beyond)) + beyond;
+        return static_cast<int>(shifted) - beyond;
+    };
+    return Pixel{floorWithin(p.x, frameWidth), floorWithin(p.y, frameHeight)};
+}
+
+} // namespace Talvine
