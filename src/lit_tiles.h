@@ -1,5 +1,5 @@
 // Which parts of the frame a pass of the glow can light, kept in square tiles:
-// the pass runs over the lit tiles only, and the rest of its target is black.
+// the pass runs over the lit tiles only, and the rest of its target stays black.
 #pragma once
 
 #include "talvineCL.h"
@@ -61,20 +61,22 @@ public:
     // a pixel of a point on it, so a walk a pixel at a time sees them all.
     void lightLine(Point2f from, Point2f to);
 
-    // Calls draw(rect, lit) for the runs of lit and of unlit tiles along each
-    // row of tiles; together the runs cover the frame once.
+    // Calls draw(rect) for each run of lit tiles along a row of tiles.
     template <typename Draw>
-    void forEachRun(const Draw& draw) const
+    void forEachLitRun(const Draw& draw) const
     {
         for (int row = 0; row < rows; ++row) {
             int column = 0;
             while (column < columns) {
-                const bool runLit = isLit(column, row);
+                if (!isLit(column, row)) {
+                    ++column;
+                    continue;
+                }
                 int end = column + 1;
-                while (end < columns && isLit(end, row) == runLit) {
+                while (end < columns && isLit(end, row)) {
                     ++end;
                 }
-                draw(runRect(row, column, end), runLit);
+                draw(runRect(row, column, end));
                 column = end;
             }
         }

@@ -81,31 +81,25 @@ void drawParticles(const Room& room, ParticleLight light)
 constexpr int glowReach = 4;
 constexpr int lineSlack = 1;
 
-// A pass writes every pixel of its target once, opaquely: its shader's light
-// over the lit tiles and black over the rest, which nothing can light. So
-// neither a clear before it nor blending changes the result; both would cost
-// a full-frame memory pass.
+// A pass shades the lit tiles over a cleared target: the software rasteriser
+// clears a pixel far faster than it shades one black, and nothing can light
+// the tiles left dark. The pass's colours are opaque, so blending would change
+// no pixel and cost a read of every one.
 void drawPass(const Texture& source, const Shader& shader, const LitTiles& tiles)
 {
+    ClearBackground(BLACK);
     BeginShaderMode(shader);
     rlDisableColorBlend();
-    tiles.forEachRun([&](PixelRect run, bool lit) {
-        if (lit) {
-            // Render textures are stored bottom-up: the run's rows sit that far from the texture's end.
-            const Rectangle flippedRun{static_cast<float>(run.left), static_cast<float>(frameHeight - run.top - run.height),
-                                       static_cast<float>(run.width), -static_cast<float>(run.height)};
-            DrawTextureRec(source, flippedRun, Vector2{static_cast<float>(run.left), static_cast<float>(run.top)}, WHITE);
-        }
-    });
-    EndShaderMode();
-    tiles.forEachRun([](PixelRect run, bool lit) {
-        if (!lit) {
-            DrawRectangle(run.left, run.top, run.width, run.height, BLACK);
-        }
+    tiles.forEachLitRun([&](PixelRect run) {
+        // Render textures are stored bottom-up: the run's rows sit that far from the texture's end.
+        const Rectangle flippedRun{static_cast<float>(run.left), static_cast<float>(frameHeight - run.top - run.height),
+                                   static_cast<float>(run.width), -static_cast<float>(run.height)};
+        DrawTextureRec(source, flippedRun, Vector2{static_cast<float>(run.left), static_cast<float>(run.top)}, WHITE);
     });
     // The quads are drawn when the batch flushes, which must happen while blending is still off.
     rlDrawRenderBatchActive();
     rlEnableColorBlend();
+    EndShaderMode();
 }
 
 bool reportBlurCompiled(const Shader& blurShader)

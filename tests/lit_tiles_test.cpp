@@ -21,23 +21,22 @@ constexpr int tile = LitTiles::tileSize;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-// The tiles as rows of '#' (lit) and '.', read from the runs, which must cover every pixel once.
+// The tiles as rows of '#' (lit) and '.', read from the lit runs, which must lie
+// within the frame and cover no pixel twice.
 std::vector<std::string> picture(const LitTiles& tiles)
 {
-    std::vector<std::string> rows(3);
+    std::vector<std::string> rows(3, std::string(4, '.'));
     std::vector<int> coverage(static_cast<std::size_t>(frameWidth * frameHeight), 0);
-    tiles.forEachRun([&](Talvine::PixelRect run, bool lit) {
+    tiles.forEachLitRun([&](Talvine::PixelRect run) {
         for (int y = run.top; y < run.top + run.height; ++y) {
             for (int x = run.left; x < run.left + run.width; ++x) {
-                ++coverage.at(static_cast<std::size_t>(y * frameWidth + x));
+                EXPECT_EQ(++coverage.at(static_cast<std::size_t>(y * frameWidth + x)), 1) << "pixel " << x << ", " << y;
             }
         }
-        const int runTiles = (run.width + tile - 1) / tile;
-        rows.at(static_cast<std::size_t>(run.top / tile)) += std::string(static_cast<std::size_t>(runTiles), lit ? '#' : '.');
+        for (int x = run.left; x < run.left + run.width; x += tile) {
+            rows.at(static_cast<std::size_t>(run.top / tile)).at(static_cast<std::size_t>(x / tile)) = '#';
+        }
     });
-    for (std::size_t i = 0; i < coverage.size(); ++i) {
-        EXPECT_EQ(coverage[i], 1) << "pixel " << i % frameWidth << ", " << i / frameWidth;
-    }
     return rows;
 }
 
