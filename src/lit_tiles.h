@@ -30,14 +30,15 @@ struct PixelRect {
 
 class LitTiles {
 public:
-    // The size of the tiles a software rasteriser such as Mesa's bins its work
-    // into: a run then covers whole tiles of its own, which it shades without
-    // testing coverage pixel by pixel. Smaller tiles skip more dark pixels but
-    // measured slower.
+    // The size of the bins a software rasteriser such as Mesa's splits its work
+    // into, so that a run covers whole bins of its own. Smaller tiles skip more
+    // of the dark pixels between scattered particles, which pays on two cores
+    // (16 px: a frame a third faster), but their many small quads made a
+    // 15-core frame about 1 ms slower, and that one has less time to spare.
+    // Light must reach less than half a tile.
     static constexpr int tileSize = 64;
 
-    // Light reaches reachX pixels to either side of what shines and reachY above
-    // and below it, less than half a tile either way.
+    // Light reaches reachX pixels to either side of what shines and reachY above and below it.
     LitTiles(int frameWidth, int frameHeight, int reachX, int reachY);
 
     void clear();

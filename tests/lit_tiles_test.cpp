@@ -98,7 +98,10 @@ TEST(LitTiles, ALineLightsTheTilesAlongItsPartNearTheFrame)
     const float t = static_cast<float>(tile);
     for (const Case& c : {
              Case{"across the frame and far beyond it", {-1e9f, 1.5f * t}, {1e9f, 1.5f * t}, {"....", "####", "...."}},
-             Case{"down a diagonal, past a corner within reach", {0.5f * t, 0.5f * t}, {2.5f * t, 2.1f * t}, {"##..", "###.", "..#."}},
+             Case{"down a diagonal through corners, lighting all four tiles at each",
+                  {0.5f * t, 0.5f * t},
+                  {2.5f * t, 2.5f * t},
+                  {"##..", "###.", ".##."}},
              Case{"from far off the frame onto it", {-1e30f, -1e30f}, {0.5f * t, 0.5f * t}, {"#...", "....", "...."}},
              Case{"of no length", {0.5f * t, 1.5f * t}, {0.5f * t, 1.5f * t}, {"....", "#...", "...."}},
              Case{"wholly off the frame", {-100.0f, -50.0f}, {5000.0f, -50.0f}, {"....", "....", "...."}},
