@@ -18,9 +18,6 @@ struct Pixel {
     int row;
 };
 
-// The pixel holding p, or nothing for a point that is not finite. Far off the
-// frame a point counts a tile beyond its edge, where it lights nothing.
-
 struct PixelRect {
     int left;
     int top;
@@ -99,6 +96,8 @@ private:
     std::vector<Light> tiles;
 };
 
+// The pixel holding p, or nothing for a point that is not finite. Far off the
+// frame a point counts a tile beyond its edge, where it lights nothing.
 inline std::optional<Pixel> pixelHolding(Point2f p, int frameWidth, int frameHeight)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
@@ -108,7 +107,9 @@ inline std::optional<Pixel> pixelHolding(Point2f p, int frameWidth, int frameHei
     // a library call; in double precision the shift is exact.
     constexpr int beyond = LitTiles::tileSize;
     const auto floorWithin = [](float coordinate, int frameSize) {
-        const double shifted = std::clamp(static_cast<double>(coordinate), -double{beyond}, static_cast<double>(frameSize + beyond)) + beyond;
+        const double within = std::clamp(static_cast<double>(coordinate), -double{beyond},
+                                         static_cast<double>(frameSize + beyond));
+        const double shifted = within + beyond;
         return static_cast<int>(shifted) - beyond;
     };
     return Pixel{floorWithin(p.x, frameWidth), floorWithin(p.y, frameHeight)};

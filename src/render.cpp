@@ -222,7 +222,8 @@ void RenderResources::findLitTiles(const Room& room, const PointList& wallPoints
     for (int i = 0; i < room.getFieldCount(); ++i) {
         for (const Point2f& p : room.getField(i).getPositions()) {
             const std::optional<Pixel> first = pixelHolding(p, frameWidth, frameHeight);
-            const std::optional<Pixel> last = pixelHolding({p.x + markLength, p.y + markLength}, frameWidth, frameHeight);
+            const std::optional<Pixel> last =
+                pixelHolding({p.x + markLength, p.y + markLength}, frameWidth, frameHeight);
             if (first && last) {
                 litAlongRows.lightPixels(*first, *last);
                 litAround.lightPixels(*first, *last);
