@@ -154,7 +154,7 @@ TEST(CommandLine, HelpNamesEveryOptionKeyAndFileFormat)
     const std::string help = Talvine::helpText();
     for (const char* word : {"--room FILE", "--particles FILE", "--scene NAME", "-r, --rotate", "--device",
                              "--frames N", "--record FILE", "--window WxH", "-h, --help", "--version", "Space",
-                             "A  additive light", "H      help panel", "left click", "Esc", "Room file",
+                             "A      additive light", "H      help panel", "left click", "Esc", "Room file",
                              "Particles file"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }

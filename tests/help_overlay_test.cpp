@@ -1,9 +1,13 @@
 // The help panel's lines: every key, and the state of the run as it is.
+#include "command_line.h"
 #include "help_overlay.h"
+#include "key_table.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,9 +27,52 @@ std::string joined(const std::vector<std::string>& lines)
     return text;
 }
 
+// The lines of --help between "Keys:" and the blank line that ends them.
+std::vector<std::string> helpTextKeyLines()
+{
+    const std::string help = helpText();
+    std::vector<std::string> lines;
+    std::size_t at = help.find("\nKeys:\n");
+    EXPECT_NE(at, std::string::npos) << help;
+    if (at == std::string::npos) {
+        return lines;
+    }
+    for (at += 7; at < help.size() && help[at] != '\n';) {
+        const std::size_t end = help.find('\n', at);
+        lines.push_back(help.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The key handling, --help and the panel are all made from the table: each
+// lists every entry of it, in its order, and nothing else.
+TEST_F(HelpPanel, KeyHandlingHelpTextAndPanelListTheSameKeys)
+{
+    const std::span<const KeyBinding> table = keyBindings();
+    const std::vector<std::string> panel = helpLines(LoopState{}, Room()).keys;
+    const std::vector<std::string> help = helpTextKeyLines();
+    ASSERT_EQ(panel.size(), table.size());
+    ASSERT_EQ(help.size(), table.size()) << helpText();
+    std::vector<int> handled;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const KeyBinding& binding = table[i];
+        EXPECT_FALSE(binding.label.empty());
+        EXPECT_FALSE(binding.action.empty()) << binding.label;
+        EXPECT_EQ(help[i], "  " + panel[i]);
+        EXPECT_TRUE(panel[i].starts_with(std::string(binding.label) + "  ")) << panel[i];
+        EXPECT_NE(panel[i].find(binding.action), std::string::npos) << panel[i];
+        if (binding.act != nullptr) {
+            EXPECT_NE(binding.key, 0) << binding.label << " acts on no key";
+            EXPECT_EQ(std::ranges::count(handled, binding.key), 0) << binding.label << " is bound twice";
+            handled.push_back(binding.key);
+        }
+    }
+}
+
 TEST_F(HelpPanel, NamesEveryKey)
 {
-    const std::string text = joined(helpLines(LoopState{}, Room()));
+    const std::string text = joined(helpLines(LoopState{}, Room()).keys);
     for (const char* key : {"Space", "T ", "R ", "D ", "B ", "L ", "F ", "A ", "H ", "click", "Esc"}) {
         EXPECT_NE(text.find(key), std::string::npos) << key;
     }
@@ -67,7 +114,7 @@ TEST_F(HelpPanel, SaysHowTheRunStands)
           Case{turning, &empty, false, {"room turning clockwise", "light solid"}},
           Case{additive, &empty, false, {"light additive"}}}) {
         Room::interval = c.reversed ? -1.0f / 60.0f : 1.0f / 60.0f;
-        const std::string text = joined(helpLines(c.state, *c.room));
+        const std::string text = joined(helpLines(c.state, *c.room).state);
         for (const std::string& part : c.shows) {
             EXPECT_NE(text.find(part), std::string::npos) << "'" << part << "' missing from:\n" << text;
         }

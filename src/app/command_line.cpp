@@ -2,6 +2,7 @@
 // word or after "=", the short forms -r and -h, and the help text.
 #include "command_line.h"
 
+#include "key_table.h"
 #include "recorder.h"
 
 #include <algorithm>
@@ -122,6 +123,36 @@ bool isSwitchName(std::string_view name)
     return name == "--rotate" || name == "--help" || name == "--version";
 }
 
+constexpr std::string_view usageText = R"(Usage: talvineCL [OPTION]...
+Particles fly out of their sources and bounce off the walls of a room.
+
+Options:
+  --room FILE          read the walls from FILE (default rooms/load.room)
+  --particles FILE     read the particle sources from FILE (default particles/load.prtc)
+  --scene NAME         short for --room rooms/NAME.room --particles particles/NAME.prtc
+  -r, --rotate         start with the room turning
+  --device KIND        run the particles on a gpu (default), a cpu or any device
+  --frames N           end the run after N frames
+  --record FILE        write the frames shown to FILE, an .mp4, .webp or .gif clip
+                       (needs ffmpeg), until Esc or the end of --frames
+  --window WxH         open a W x H window showing the whole 1920 x 1080 scene scaled
+  -h, --help           show this help and exit
+  --version            show the version and exit
+A value may also follow its option after '=' (--frames=600). A later option
+overrides an earlier one that sets the same thing.
+
+)";
+
+constexpr std::string_view fileFormatsText = R"(
+Room file: a mode letter alone on the first line ('r': fractions of the
+screen, anything else: pixels), then the corners as x y pairs.
+Particles file: a mode letter ('s': fractions of the screen, 'r': -1 to 1
+across the room, anything else: pixels), then one source per line:
+  count x y first-angle end-angle colour
+angles in degrees (0 right, 90 down), colours red blue green orange yellow
+indigo violet cyan darkgreen magenta (anything else is white).
+)";
+
 } // namespace
 
 Options parseCommandLine(std::span<const std::string_view> args, const std::string& defaultRoom,
@@ -171,41 +202,11 @@ Options parseCommandLine(std::span<const std::string_view> args, const std::stri
 
 std::string helpText()
 {
-    return R"(Usage: talvineCL [OPTION]...
-Particles fly out of their sources and bounce off the walls of a room.
-
-Options:
-  --room FILE          read the walls from FILE (default rooms/load.room)
-  --particles FILE     read the particle sources from FILE (default particles/load.prtc)
-  --scene NAME         short for --room rooms/NAME.room --particles particles/NAME.prtc
-  -r, --rotate         start with the room turning
-  --device KIND        run the particles on a gpu (default), a cpu or any device
-  --frames N           end the run after N frames
-  --record FILE        write the frames shown to FILE, an .mp4, .webp or .gif clip
-                       (needs ffmpeg), until Esc or the end of --frames
-  --window WxH         open a W x H window showing the whole 1920 x 1080 scene scaled
-  -h, --help           show this help and exit
-  --version            show the version and exit
-A value may also follow its option after '=' (--frames=600). A later option
-overrides an earlier one that sets the same thing.
-
-Keys:
-  Space  pause or resume          T  reverse the flow of time
-  R      turn the room or stop    D  reverse the direction of turning
-  B      blur on or off           L  walls on or off (blurred picture)
-  F      frame-rate counter       A  additive light
-  H      help panel
-  left click  a new ring of particles at the cursor, fading in a few seconds
-  Esc    quit
-
-Room file: a mode letter alone on the first line ('r': fractions of the
-screen, anything else: pixels), then the corners as x y pairs.
-Particles file: a mode letter ('s': fractions of the screen, 'r': -1 to 1
-across the room, anything else: pixels), then one source per line:
-  count x y first-angle end-angle colour
-angles in degrees (0 right, 90 down), colours red blue green orange yellow
-indigo violet cyan darkgreen magenta (anything else is white).
-)";
+    std::string keys = "Keys:\n";
+    for (const KeyBinding& binding : keyBindings()) {
+        keys += "  " + keyHelpLine(binding) + "\n";
+    }
+    return std::string(usageText) + keys + std::string(fileFormatsText);
 }
 
 } // namespace Talvine

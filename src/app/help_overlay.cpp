@@ -2,6 +2,8 @@
 // that it reads the same over any picture.
 #include "help_overlay.h"
 
+#include "key_table.h"
+
 #include <raylib.h>
 
 #include <algorithm>
@@ -11,15 +13,14 @@ namespace Talvine {
 
 namespace {
 
-constexpr int fontSize = 20;
-constexpr int lineHeight = 24;
-constexpr int padding = 12;
+constexpr int fullFontSize = 20;
+// Below this the default font stops being legible.
+constexpr int smallestFontSize = 10;
 constexpr int margin = 10;
+constexpr int largestColumnCount = 3;
 constexpr Color backing{16, 16, 24, 255};
 constexpr Color keyText{245, 245, 245, 255};
 constexpr Color stateText{255, 200, 80, 255};
-// The first lines name the keys, the rest say how the run stands.
-constexpr std::size_t keyLines = 6;
 
 std::string onOff(bool on)
 {
@@ -44,19 +45,84 @@ std::int64_t particleCount(const Room& room)
     return particles;
 }
 
+int widestOf(const std::vector<std::string>& lines, std::size_t first, std::size_t end, int fontSize)
+{
+    int widest = 0;
+    for (std::size_t i = first; i < std::min(end, lines.size()); ++i) {
+        widest = std::max(widest, MeasureText(lines[i].c_str(), fontSize));
+    }
+    return widest;
+}
+
+// The panel's arrangement: the keys in columns, top to bottom and then left
+// to right, and the state lines under them.
+struct PanelLayout {
+    int fontSize = fullFontSize;
+    int columns = 1;
+    std::size_t rows = 0;
+    std::vector<int> columnWidths;
+    int width = 0;
+    int height = 0;
+
+    int lineHeight() const { return fontSize + fontSize / 5; }
+    int padding() const { return fontSize * 3 / 5; }
+    int gap() const { return fontSize * 3 / 2; }
+};
+
+PanelLayout layoutAt(const HelpPanelLines& lines, int columns, int fontSize)
+{
+    PanelLayout layout;
+    layout.fontSize = fontSize;
+    layout.columns = columns;
+    layout.rows = (lines.keys.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
+    int keysWidth = 0;
+    for (int c = 0; c < columns; ++c) {
+        const std::size_t first = static_cast<std::size_t>(c) * layout.rows;
+        layout.columnWidths.push_back(widestOf(lines.keys, first, first + layout.rows, fontSize));
+        keysWidth += layout.columnWidths.back() + (c > 0 ? layout.gap() : 0);
+    }
+    const int stateWidth = widestOf(lines.state, 0, lines.state.size(), fontSize);
+    layout.width = std::max(keysWidth, stateWidth) + 2 * layout.padding();
+    layout.height = static_cast<int>(layout.rows + lines.state.size()) * layout.lineHeight() + 2 * layout.padding();
+    return layout;
+}
+
+// The largest font at which the panel fits the window, with the fewest
+// columns that allow it; the smallest legible font if nothing fits.
+PanelLayout fittingLayout(const HelpPanelLines& lines, int windowWidth, int windowHeight)
+{
+    const int roomWidth = windowWidth - 2 * margin;
+    const int roomHeight = windowHeight - 2 * margin;
+    for (int fontSize = fullFontSize; fontSize > smallestFontSize; --fontSize) {
+        for (int columns = 1; columns <= largestColumnCount; ++columns) {
+            const PanelLayout layout = layoutAt(lines, columns, fontSize);
+            if (layout.width <= roomWidth && layout.height <= roomHeight) {
+                return layout;
+            }
+        }
+    }
+    PanelLayout smallest = layoutAt(lines, 1, smallestFontSize);
+    for (int columns = 2; columns <= largestColumnCount; ++columns) {
+        const PanelLayout layout = layoutAt(lines, columns, smallestFontSize);
+        if (std::max(layout.width - roomWidth, layout.height - roomHeight) <
+            std::max(smallest.width - roomWidth, smallest.height - roomHeight)) {
+            smallest = layout;
+        }
+    }
+    return smallest;
+}
+
 } // namespace
 
-std::vector<std::string> helpLines(const LoopState& state, const Room& room)
+HelpPanelLines helpLines(const LoopState& state, const Room& room)
 {
+    HelpPanelLines lines;
+    for (const KeyBinding& binding : keyBindings()) {
+        lines.keys.push_back(keyHelpLine(binding));
+    }
     // Reversing time negates the class-wide step with every field's.
     const bool timeReversed = Room::interval < 0.0f;
-    return {
-        "Space  pause          T  reverse time",
-        "R      turn room      D  turn the other way",
-        "B      blur           L  walls",
-        "F      frame rate     A  additive light",
-        "H      this help      Esc  quit",
-        "click  a fading ring of particles",
+    lines.state = {
         std::string(state.paused ? "paused" : "running") + ", time " + (timeReversed ? "reversed" : "forward"),
         "room " + turning(state),
         "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls) + ", light " +
@@ -64,22 +130,30 @@ std::vector<std::string> helpLines(const LoopState& state, const Room& room)
         "particles " + std::to_string(particleCount(room)),
         "device " + state.deviceName.value_or("not in use yet"),
     };
+    return lines;
 }
 
-void drawHelpOverlay(const LoopState& state, const Room& room, int windowWidth)
+void drawHelpOverlay(const LoopState& state, const Room& room, int windowWidth, int windowHeight)
 {
-    const std::vector<std::string> lines = helpLines(state, room);
-    int widest = 0;
-    for (const std::string& line : lines) {
-        widest = std::max(widest, MeasureText(line.c_str(), fontSize));
+    const HelpPanelLines lines = helpLines(state, room);
+    const PanelLayout layout = fittingLayout(lines, windowWidth, windowHeight);
+    const int left = windowWidth - margin - layout.width;
+    const int top = margin + layout.padding();
+    DrawRectangle(left, margin, layout.width, layout.height, backing);
+    int columnLeft = left + layout.padding();
+    for (int c = 0; c < layout.columns; ++c) {
+        for (std::size_t row = 0; row < layout.rows; ++row) {
+            const std::size_t i = static_cast<std::size_t>(c) * layout.rows + row;
+            if (i < lines.keys.size()) {
+                DrawText(lines.keys[i].c_str(), columnLeft, top + static_cast<int>(row) * layout.lineHeight(),
+                         layout.fontSize, keyText);
+            }
+        }
+        columnLeft += layout.columnWidths[static_cast<std::size_t>(c)] + layout.gap();
     }
-    const int width = widest + 2 * padding;
-    const int height = static_cast<int>(lines.size()) * lineHeight + 2 * padding;
-    const int left = windowWidth - margin - width;
-    DrawRectangle(left, margin, width, height, backing);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        DrawText(lines[i].c_str(), left + padding, margin + padding + static_cast<int>(i) * lineHeight, fontSize,
-                 i < keyLines ? keyText : stateText);
+    for (std::size_t i = 0; i < lines.state.size(); ++i) {
+        DrawText(lines.state[i].c_str(), left + layout.padding(),
+                 top + static_cast<int>(layout.rows + i) * layout.lineHeight(), layout.fontSize, stateText);
     }
 }
 

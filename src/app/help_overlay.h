@@ -10,10 +10,17 @@
 
 namespace Talvine {
 
-// The panel's lines, top to bottom, for the loop's state and the room as they are.
-std::vector<std::string> helpLines(const LoopState& state, const Room& room);
+struct HelpPanelLines {
+    std::vector<std::string> keys;  // one line per input of the key table
+    std::vector<std::string> state; // how the run stands
+};
 
-// Draws the panel into the current target, right-aligned to a window of the given width.
-void drawHelpOverlay(const LoopState& state, const Room& room, int windowWidth);
+// The panel's lines for the loop's state and the room as they are.
+HelpPanelLines helpLines(const LoopState& state, const Room& room);
+
+// Draws the panel into the current target, right-aligned in a window of the
+// given size; it takes as many columns of keys and as small a font as it
+// needs to fit.
+void drawHelpOverlay(const LoopState& state, const Room& room, int windowWidth, int windowHeight);
 
 } // namespace Talvine

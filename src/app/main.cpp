@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "data_files.h"
 #include "help_overlay.h"
+#include "key_table.h"
 #include "loop_state.h"
 #include "recorder.h"
 #include "render.h"
@@ -32,39 +33,6 @@ constexpr int windowWidth = 1920;
 constexpr int windowHeight = 1080;
 constexpr int targetFps = 60;
 using Talvine::LoopState;
-
-// Each key acts once per press, at once, in this order.
-void handleKeys(LoopState& state, Talvine::Room& room)
-{
-    if (IsKeyPressed(KEY_R)) {
-        state.rotating = !state.rotating;
-    }
-    if (IsKeyPressed(KEY_L)) {
-        state.showWalls = !state.showWalls;
-    }
-    if (IsKeyPressed(KEY_F)) {
-        state.showFps = !state.showFps;
-    }
-    if (IsKeyPressed(KEY_D)) {
-        state.rotationStep = -state.rotationStep;
-    }
-    if (IsKeyPressed(KEY_B)) {
-        state.blurOn = !state.blurOn;
-    }
-    if (IsKeyPressed(KEY_SPACE)) {
-        state.paused = !state.paused;
-    }
-    if (IsKeyPressed(KEY_T)) {
-        room.reverseInterval();
-    }
-    if (IsKeyPressed(KEY_A)) {
-        state.light = state.light == Talvine::ParticleLight::solid ? Talvine::ParticleLight::additive
-                                                                    : Talvine::ParticleLight::solid;
-    }
-    if (IsKeyPressed(KEY_H)) {
-        state.showHelp = !state.showHelp;
-    }
-}
 
 // A left click inside the room emits a ring there; the window point is taken
 // back to scene pixels first when the scene is letterboxed.
@@ -182,7 +150,7 @@ int run(const Talvine::Options& options)
     std::optional<Talvine::Recorder> recorder;
     const auto drawOnTop = [&] {
         if (state.showHelp) {
-            Talvine::drawHelpOverlay(state, room, shown.width);
+            Talvine::drawHelpOverlay(state, room, shown.width, shown.height);
         }
         if (options.recordPath) {
             recordFrame(recorder, *options.recordPath);
@@ -192,7 +160,7 @@ int run(const Talvine::Options& options)
     Talvine::ClickRings rings;
     std::int64_t framesShown = 0;
     while (!runIsOver(options, framesShown)) {
-        handleKeys(state, room);
+        Talvine::handleKeys({state, room});
         handleClick(rings, room, letterbox);
         stepSimulation(state, room);
         wallPoints = room.getCorners();
