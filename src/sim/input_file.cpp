@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iomanip>
@@ -209,6 +210,19 @@ bool TokenReader::reportStop(std::string_view kept) const
         return false;
     warn(filePath, *stopReason + "; kept " + std::string(kept));
     return true;
+}
+
+std::optional<float> coordinate(TokenReader& reader, std::string_view expected, const std::function<float(float)>& toPixels)
+{
+    const std::optional<float> value = reader.number(expected);
+    if (!value)
+        return std::nullopt;
+    const float pixels = toPixels(*value);
+    if (!std::isfinite(pixels)) {
+        reader.rejectLast("a number that stays finite in pixels");
+        return std::nullopt;
+    }
+    return pixels;
 }
 
 } // namespace Talvine::InputFile

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <streambuf>
@@ -70,5 +71,9 @@ private:
     std::istringstream parser;
     std::optional<std::string> stopReason;
 };
+
+// One coordinate read and turned into pixels. A value that overflows there
+// stops reading like a token that is no number.
+std::optional<float> coordinate(TokenReader& reader, std::string_view expected, const std::function<float(float)>& toPixels);
 
 } // namespace Talvine::InputFile

@@ -1,0 +1,86 @@
+// The particles file's records, turned into particle sources.
+#include "particles_file.h"
+
+#include "input_file.h"
+
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace Talvine::ParticlesFile {
+
+namespace {
+
+// Fields hold fewer particles than this, so that their 2n floats index as int32 on the device.
+constexpr long long particleLimit = 1LL << 30;
+
+// One record: count, x, y, start angle, end angle, colour name. x and y are turned into pixels as they are read.
+std::optional<Room::fieldInfo> readSource(InputFile::TokenReader& reader, const std::function<float(float)>& xToPixels,
+                                          const std::function<float(float)>& yToPixels)
+{
+    const std::optional<long long> count = reader.wholeNumber("a whole number for the count");
+    if (!count)
+        return std::nullopt;
+    if (*count >= particleLimit) {
+        reader.rejectLast("a count of at most " + std::to_string(particleLimit - 1));
+        return std::nullopt;
+    }
+    // A negative count is a field without particles, but it must still be a 32-bit number.
+    if (*count < std::numeric_limits<std::int32_t>::min()) {
+        reader.rejectLast("a count of at least " + std::to_string(std::numeric_limits<std::int32_t>::min()));
+        return std::nullopt;
+    }
+    Room::fieldInfo source;
+    source.count = static_cast<std::int32_t>(*count);
+    const std::optional<float> x = InputFile::coordinate(reader, "a number for x", xToPixels);
+    const std::optional<float> y = x ? InputFile::coordinate(reader, "a number for y", yToPixels) : std::nullopt;
+    const std::optional<float> angleStart = y ? reader.number("a number for the start angle") : std::nullopt;
+    const std::optional<float> angleEnd = angleStart ? reader.number("a number for the end angle") : std::nullopt;
+    if (!angleEnd)
+        return std::nullopt;
+    source.x = *x;
+    source.y = *y;
+    source.angleStart = *angleStart;
+    source.angleEnd = *angleEnd;
+    std::optional<std::string> color = reader.word("a colour name");
+    if (!color)
+        return std::nullopt;
+    source.color = std::move(*color);
+    return source;
+}
+
+} // namespace
+
+void readSources(std::istream& file, const std::string& path, const Placement& placement,
+                 const std::function<void(Room::fieldInfo source, int line)>& keep)
+{
+    InputFile::TokenReader reader(file, path);
+    const int mode = reader.modeByte();
+    // Room-relative: fractions of the room's half-size about its center; screen-relative:
+    // fractions of the screen; any other mode: pixels.
+    const auto place = [mode](float center, float low, float high, float screenSize) {
+        return [=](float value) {
+            if (mode == 'r')
+                return center + (value * 0.5f) * (high - low);
+            return mode == 's' ? value * screenSize : value;
+        };
+    };
+    const std::function<float(float)> xToPixels =
+        place(placement.roomCenter.x, placement.minX, placement.maxX, placement.screenWidth);
+    const std::function<float(float)> yToPixels =
+        place(placement.roomCenter.y, placement.minY, placement.maxY, placement.screenHeight);
+    long long kept = 0;
+    while (!reader.atEnd()) {
+        std::optional<Room::fieldInfo> source = readSource(reader, xToPixels, yToPixels);
+        if (!source)
+            break;
+        ++kept;
+        keep(std::move(*source), reader.line());
+    }
+    if (!reader.reportStop(InputFile::counted(kept, "source")) && kept == 0)
+        InputFile::warn(path, "holds no particle sources");
+}
+
+} // namespace Talvine::ParticlesFile

@@ -1,0 +1,114 @@
+// The room file's corners, the room's center and the polygon's flaws.
+#include "room_file.h"
+
+#include "input_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <istream>
+#include <utility>
+
+namespace Talvine::RoomFile {
+
+namespace {
+
+// The mean of the first `count` corners, summed in float. Corners so large
+// that the float sum overflows take the mean in double instead, which cannot.
+Point2f meanOf(const PointList& corners, std::size_t count)
+{
+    Point2f sum{0.0f, 0.0f};
+    for (std::size_t i = 0; i < count; ++i) {
+        sum.x += corners[i].x;
+        sum.y += corners[i].y;
+    }
+    const float reciprocal = 1.0f / static_cast<float>(count);
+    const Point2f mean{sum.x * reciprocal, sum.y * reciprocal};
+    if (std::isfinite(mean.x) && std::isfinite(mean.y))
+        return mean;
+    double wideX = 0.0;
+    double wideY = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        wideX += corners[i].x;
+        wideY += corners[i].y;
+    }
+    return {static_cast<float>(wideX / static_cast<double>(count)), static_cast<float>(wideY / static_cast<double>(count))};
+}
+
+// The number of corners before the copies of the first that close the polygon.
+std::size_t withoutClosingCopies(const PointList& corners)
+{
+    std::size_t count = corners.size();
+    while (count > 1 && corners[count - 1].x == corners.front().x && corners[count - 1].y == corners.front().y)
+        --count;
+    return count;
+}
+
+} // namespace
+
+PointList readCorners(std::istream& file, const std::string& path, float screenWidth, float screenHeight)
+{
+    InputFile::TokenReader reader(file, path);
+    const bool fractionOfScreen = reader.modeByte() == 'r';
+    const auto scaledBy = [fractionOfScreen](float screenSize) {
+        return [=](float value) { return fractionOfScreen ? value * screenSize : value; };
+    };
+    PointList corners;
+    while (!reader.atEnd()) {
+        const std::optional<float> x = InputFile::coordinate(reader, "a number", scaledBy(screenWidth));
+        const std::optional<float> y = x ? InputFile::coordinate(reader, "a number", scaledBy(screenHeight)) : std::nullopt;
+        if (!y)
+            break;
+        corners.push_back({*x, *y});
+    }
+    reader.reportStop(InputFile::counted(static_cast<long long>(corners.size()), "corner"));
+    return corners;
+}
+
+std::optional<Point2f> centerOf(const PointList& corners)
+{
+    // The mean of no corners is undefined (0 * inf = NaN).
+    if (const std::size_t distinct = withoutClosingCopies(corners); distinct > 0)
+        return meanOf(corners, distinct);
+    return std::nullopt;
+}
+
+std::optional<std::string> containmentFlaw(const PointList& corners)
+{
+    const auto same = [](Point2f a, Point2f b) { return a.x == b.x && a.y == b.y; };
+    PointList distinct;
+    for (const Point2f corner : corners) {
+        if (std::none_of(distinct.begin(), distinct.end(), [&](Point2f seen) { return same(seen, corner); }))
+            distinct.push_back(corner);
+        if (distinct.size() == 3)
+            break;
+    }
+    if (distinct.size() < 3)
+        return distinct.empty() ? "no corners" : InputFile::counted(static_cast<long long>(distinct.size()), "distinct corner");
+
+    // On one line when no corner is off the line from the first corner to the one farthest from it,
+    // by more than float rounding of the coordinates could explain.
+    const Point2f origin = corners.front();
+    const auto offset = [&](Point2f corner) {
+        return std::pair{static_cast<double>(corner.x) - origin.x, static_cast<double>(corner.y) - origin.y};
+    };
+    double farthest = 0.0;
+    std::pair<double, double> axis{0.0, 0.0};
+    for (const Point2f corner : corners) {
+        const auto [dx, dy] = offset(corner);
+        if (const double length = std::hypot(dx, dy); length > farthest) {
+            farthest = length;
+            axis = {dx, dy};
+        }
+    }
+    double widest = 0.0;
+    for (const Point2f corner : corners) {
+        const auto [dx, dy] = offset(corner);
+        widest = std::max(widest, std::fabs(dx * axis.second - dy * axis.first) / farthest);
+    }
+    if (!(widest > 1e-5 * farthest))
+        return "the corners lie on one line and enclose no area";
+    return std::nullopt;
+}
+
+} // namespace Talvine::RoomFile
