@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,10 +130,19 @@ public:
     // without walls, contains nothing.
     bool contains(Point2f point) const;
     void loadRoom(std::string path);
+    // Replaces the corners, closing them, and takes the center and box a
+    // fresh room loading them from a file would have. Throws
+    // std::invalid_argument for corners that roomFlaw finds fault with, and
+    // leaves the room as it was.
+    void setCorners(PointList corners);
 
     // Sources and fields.
     void loadParticles(std::string path);
+    // Replaces the sources; the fields stay until they are cleared.
+    void setSources(std::vector<fieldInfo> edited);
     void addFields();
+    // Removes every field, the sources' and any other.
+    void clearFields();
     void initField(fieldInfo source);
     std::int32_t getFieldCount() const;
     ParticleField& getField(int index);
@@ -161,6 +172,17 @@ private:
     float minY = 0.0f;
     float maxY = 0.0f;
 };
+
+// Why a polygon of corners cannot keep particles in, if it cannot: fewer than
+// three distinct corners, or all of them on one line. Nothing for a room that can.
+std::optional<std::string> roomFlaw(const PointList& corners);
+
+// The two data files of a scene, written in pixels so that loadRoom and
+// loadParticles read back the same corners and sources bit for bit (a room
+// closed already gets no further corner from the reader).
+// A source's colour name must be one word; an empty one is written as "white".
+void writeRoomFile(std::ostream& out, const PointList& corners);
+void writeParticlesFile(std::ostream& out, const std::vector<Room::fieldInfo>& sources);
 
 // The kind of SYCL device the shared queue is made on. The default is the GPU,
 // with no fallback; the environment variable TALVINE_DEVICE ("gpu", "cpu" or

@@ -39,7 +39,11 @@ struct SourceOrigin {
     long long record;
     int line;
 
-    std::string where() const { return "record " + std::to_string(record) + " (line " + std::to_string(line) + ")"; }
+    std::string where() const
+    {
+        const std::string recordNumber = "record " + std::to_string(record);
+        return line > 0 ? recordNumber + " (line " + std::to_string(line) + ")" : recordNumber;
+    }
 };
 
 } // namespace
@@ -98,7 +102,24 @@ void setEveryInterval(std::vector<ParticleField>& fields, float dt)
         field.setInterval(dt);
 }
 
+// Widens the box [minX, maxX] x [minY, maxY] to hold the corners.
+void widenBox(const PointList& corners, float& minX, float& maxX, float& minY, float& maxY)
+{
+    for (const Point2f corner : corners) {
+        if (corner.x > maxX)
+            maxX = corner.x;
+        if (corner.x < minX)
+            minX = corner.x;
+        if (corner.y > maxY)
+            maxY = corner.y;
+        if (corner.y < minY)
+            minY = corner.y;
+    }
+}
+
 } // namespace
+
+std::optional<std::string> roomFlaw(const PointList& corners) { return RoomFile::containmentFlaw(corners); }
 
 Room::Room() : impl(std::make_unique<ImplRoom>()) {}
 
@@ -192,16 +213,7 @@ void Room::loadRoom(std::string path)
         minX = maxX = read.front().x;
         minY = maxY = read.front().y;
     }
-    for (const Point2f corner : read) {
-        if (corner.x > maxX)
-            maxX = corner.x;
-        if (corner.x < minX)
-            minX = corner.x;
-        if (corner.y > maxY)
-            maxY = corner.y;
-        if (corner.y < minY)
-            minY = corner.y;
-    }
+    widenBox(read, minX, maxX, minY, maxY);
 
     // The mean of no corners is undefined: a load that read none keeps the
     // center it had ((0, 0) on a fresh room) rather than taking 0 * inf = NaN.
@@ -212,6 +224,20 @@ void Room::loadRoom(std::string path)
     checkCorners();
     if (const std::optional<std::string> flaw = RoomFile::containmentFlaw(room.corners))
         InputFile::warn(path, *flaw + ": particles will not be contained");
+}
+
+void Room::setCorners(PointList corners)
+{
+    if (const std::optional<std::string> flaw = roomFlaw(corners))
+        throw std::invalid_argument("a room's corners must keep particles in: " + *flaw);
+    ImplRoom& room = liveImpl(impl);
+    // The same center and box as a fresh room loading these corners from a file.
+    minX = maxX = corners.front().x;
+    minY = maxY = corners.front().y;
+    widenBox(corners, minX, maxX, minY, maxY);
+    room.center = RoomFile::centerOf(corners).value();
+    room.corners = std::move(corners);
+    checkCorners();
 }
 
 void Room::loadParticles(std::string path)
@@ -273,6 +299,18 @@ void Room::addFields()
     if (!sources.empty() && !madeAny)
         InputFile::fail(room.origins.front().path, "no particle field could be made");
 }
+
+void Room::setSources(std::vector<fieldInfo> edited)
+{
+    ImplRoom& room = liveImpl(impl);
+    std::vector<SourceOrigin> origins;
+    for (std::size_t i = 0; i < edited.size(); ++i)
+        origins.push_back({"the edited scene", static_cast<long long>(i) + 1, 0});
+    sources = std::move(edited);
+    room.origins = std::move(origins);
+}
+
+void Room::clearFields() { fields.clear(); }
 
 void Room::initField(fieldInfo source)
 {

@@ -1,0 +1,167 @@
+// A scene changed by the program rather than read from files: corners and
+// sources set whole, the check that refuses a room that cannot hold particles,
+// and the two files written back, which read as the same scene bit for bit.
+#include "talvineCL.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Talvine {
+namespace {
+
+using Testing::RoomSettingsTest;
+using Testing::TempFile;
+using SceneEdit = RoomSettingsTest;
+
+std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+void expectSameBits(const PointList& actual, const PointList& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(bitsOf(actual[i].x), bitsOf(expected[i].x)) << "point " << i;
+        EXPECT_EQ(bitsOf(actual[i].y), bitsOf(expected[i].y)) << "point " << i;
+    }
+}
+
+void expectSameShape(const Room& actual, const Room& expected)
+{
+    expectSameBits(actual.getCorners(), expected.getCorners());
+    EXPECT_EQ(bitsOf(actual.getCenter().x), bitsOf(expected.getCenter().x));
+    EXPECT_EQ(bitsOf(actual.getCenter().y), bitsOf(expected.getCenter().y));
+    EXPECT_EQ(actual.getMinX(), expected.getMinX());
+    EXPECT_EQ(actual.getMaxX(), expected.getMaxX());
+    EXPECT_EQ(actual.getMinY(), expected.getMinY());
+    EXPECT_EQ(actual.getMaxY(), expected.getMaxY());
+}
+
+Room::fieldInfo source(std::int32_t count, float x, float y, float start, float end, std::string color)
+{
+    Room::fieldInfo s;
+    s.count = count;
+    s.x = x;
+    s.y = y;
+    s.angleStart = start;
+    s.angleEnd = end;
+    s.color = std::move(color);
+    return s;
+}
+
+TEST_F(SceneEdit, RoomFlawNamesWhatKeepsParticlesOut)
+{
+    struct Case {
+        PointList corners;
+        std::optional<std::string> flaw;
+    };
+    for (const Case& c : {
+             Case{{}, "no corners"},
+             Case{{{5, 5}, {5, 5}, {5, 5}}, "1 distinct corner"},
+             Case{{{0, 0}, {10, 0}, {0, 0}, {10, 0}}, "2 distinct corners"},
+             Case{{{0, 0}, {10, 10}, {20, 20}, {0, 0}}, "the corners lie on one line and enclose no area"},
+             Case{{{0, 0}, {10, 0}, {0, 10}}, std::nullopt},
+             Case{{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, std::nullopt},
+         }) {
+        EXPECT_EQ(roomFlaw(c.corners), c.flaw) << c.corners.size() << " corners";
+    }
+}
+
+// The center and box come out as if the room had been read from a file of the same corners.
+TEST_F(SceneEdit, SetCornersGivesTheRoomAFileOfThoseCornersWouldGive)
+{
+    const PointList corners{{100.5f, 200.25f}, {1700.0f, 150.0f}, {1650.0f, 990.75f}, {90.0f, 900.0f}};
+    std::ostringstream file;
+    writeRoomFile(file, corners);
+    const TempFile written(file.str());
+    Room loaded;
+    loaded.loadRoom(written.name());
+
+    Room edited;
+    edited.loadRoom(TALVINE_SOURCE_DIR "/rooms/star.room");
+    edited.setCorners(corners);
+    expectSameShape(edited, loaded);
+    EXPECT_EQ(edited.getCorners().size(), corners.size() + 1) << "the corners are closed";
+}
+
+TEST_F(SceneEdit, SetCornersRefusesAFlawedRoomAndKeepsTheOldOne)
+{
+    Room room;
+    room.loadRoom(TALVINE_SOURCE_DIR "/rooms/circle.room");
+    const Room before = room;
+    for (const PointList& flawed : {PointList{}, PointList{{1, 1}, {2, 2}}, PointList{{0, 0}, {1, 1}, {2, 2}}}) {
+        EXPECT_THROW(room.setCorners(flawed), std::invalid_argument);
+        expectSameShape(room, before);
+    }
+}
+
+TEST_F(SceneEdit, SetSourcesReplacesTheSourcesAndClearFieldsEveryField)
+{
+    Room room;
+    room.loadRoom(TALVINE_SOURCE_DIR "/rooms/load.room");
+    room.loadParticles(TALVINE_SOURCE_DIR "/particles/load.prtc");
+    room.addFields();
+    const int loadedFields = room.getFieldCount();
+    ASSERT_GT(loadedFields, 1);
+
+    room.setSources({source(7, 900, 500, 0, 90, "red")});
+    EXPECT_EQ(room.getFieldCount(), loadedFields) << "fields stay until cleared";
+    room.clearFields();
+    EXPECT_EQ(room.getFieldCount(), 0);
+    room.addFields();
+    ASSERT_EQ(room.getFieldCount(), 1);
+    EXPECT_EQ(room.getField(0).getCount(), 7);
+    EXPECT_EQ(room.getField(0).getColor()[0], 255);
+    EXPECT_EQ(room.getField(0).getColor()[1], 0);
+}
+
+// A room as turned and edited and sources placed by hand: floats with no
+// short decimal form, negative zero, the smallest normal, a colour not in the table.
+TEST_F(SceneEdit, WrittenFilesReadBackAsTheSameSceneBitForBit)
+{
+    Room original;
+    original.loadRoom(TALVINE_SOURCE_DIR "/rooms/flower.room");
+    original.rotateRoom(17.3f);
+    PointList corners = original.getCorners();
+    corners.insert(corners.begin() + 3, Point2f{1000.0f / 3.0f, std::numeric_limits<float>::min()});
+    corners.insert(corners.begin() + 5, Point2f{-0.0f, 123456.789f});
+    original.setCorners(corners);
+    original.setSources({source(4000, 1110.0f / 7.0f, 600.1f, 0.0f, 360.0f, "green"),
+                         source(1, -0.0f, 1e-7f, -45.5f, 1.0f / 3.0f, "sunset"),
+                         source(0, 960.0f, 540.0f, 10.0f, 10.0f, "")});
+
+    std::ostringstream roomText;
+    writeRoomFile(roomText, original.getCorners());
+    std::ostringstream particlesText;
+    writeParticlesFile(particlesText, original.getSources());
+    const TempFile roomFile(roomText.str());
+    const TempFile particlesFile(particlesText.str());
+    Room reloaded;
+    reloaded.loadRoom(roomFile.name());
+    reloaded.loadParticles(particlesFile.name());
+
+    expectSameShape(reloaded, original);
+    const std::vector<Room::fieldInfo>& want = original.getSources();
+    const std::vector<Room::fieldInfo>& got = reloaded.getSources();
+    ASSERT_EQ(got.size(), want.size()) << particlesText.str();
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].count, want[i].count);
+        EXPECT_EQ(bitsOf(got[i].x), bitsOf(want[i].x)) << i;
+        EXPECT_EQ(bitsOf(got[i].y), bitsOf(want[i].y)) << i;
+        EXPECT_EQ(bitsOf(got[i].angleStart), bitsOf(want[i].angleStart)) << i;
+        EXPECT_EQ(bitsOf(got[i].angleEnd), bitsOf(want[i].angleEnd)) << i;
+        EXPECT_EQ(got[i].color, want[i].color.empty() ? "white" : want[i].color) << i;
+    }
+    EXPECT_EQ(roomText.str().front(), 'p');
+    EXPECT_EQ(particlesText.str().substr(0, 2), "p\n");
+}
+
+} // namespace
+} // namespace Talvine
