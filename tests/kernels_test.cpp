@@ -2,7 +2,7 @@
 // swept wall test, the nearest-crossing choice, the bounce and the movement step.
 #include "col_code.h"
 #include "device.h"
-#include "kernels.h"
+#include "reference_kernels.h"
 
 #include <gtest/gtest.h>
 

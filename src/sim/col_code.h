@@ -3,7 +3,7 @@
 #pragma once
 
 #include "device.h"
-#include "kernels.h"
+#include "lane_update.h"
 #include "talvineCL.h"
 
 #include <sycl/sycl.hpp>

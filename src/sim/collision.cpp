@@ -5,7 +5,9 @@
 // kernel. Last, the sweep of turning walls.
 #include "col_code.h"
 #include "device.h"
-#include "kernels.h"
+#include "lane_update.h"
+#include "reference_kernels.h"
+#include "sweep_kernel.h"
 #include "passes.h"
 
 #include <algorithm>

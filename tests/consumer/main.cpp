@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#if __has_include("col_code.h") || __has_include("kernels.h")
+#if __has_include("col_code.h") || __has_include("lane_update.h")
 #error "the library's private headers are visible"
 #endif
 

@@ -1,0 +1,175 @@
+// The fused update over blocks of eight particles, one block per work-item:
+// the first wall test of their steps runs on all eight lanes at once, as plain
+// loops over lanes that the compiler turns into vector instructions, and so
+// does the inside test of where they ended; the few that bounce go on one by
+// one through the scalar functions of particle_update.h. The same bits as
+// updateParticle there, and as the reference passes:
+//
+//   reference step                    8 lanes
+//   predictSteps                      stepOf per lane
+//   intersectWall + keepNearestHit    crossAnyWall (all lanes), then nearestCrossing (lanes that cross)
+//   bounceParticles, keepStepIntoRoom,
+//   keepNearestOtherHit (rounds)      moveFrom per lane (bounceUntilClear)
+//   moveAlongVelocity                 moveFrom per lane
+//   keepInRoom                        insideWallsOnLanes (all lanes), then settleInRoom per lane
+#pragma once
+
+#include "kernel_arithmetic.h"
+#include "particle_update.h"
+#include "talvineCL.h"
+
+#include <sycl/sycl.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace Talvine::Kernels {
+
+// Particles one work-item of the fused update moves.
+inline constexpr std::size_t lanes = 8;
+
+inline std::size_t blocksOf(std::size_t particles) { return (particles + lanes - 1) / lanes; }
+
+// One field's particles on the device.
+struct FieldParticles {
+    Point2f* positions;
+    Point2f* velocities;
+    std::int32_t* rescues;
+    std::size_t count;
+    float timeStep;
+
+    bool operator==(const FieldParticles&) const = default;
+};
+
+// A point per lane, the coordinates apart so that each lane loop reads whole vectors.
+struct LanePoints {
+    std::array<float, lanes> x{};
+    std::array<float, lanes> y{};
+
+    Point2f operator[](std::size_t lane) const { return {x[lane], y[lane]}; }
+    void set(std::size_t lane, Point2f p)
+    {
+        x[lane] = p.x;
+        y[lane] = p.y;
+    }
+};
+
+// For every lane at once: whether its step crosses any wall, that is whether
+// nearestCrossing (with no wall excluded) finds a crossing for it.
+inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size_t wallCount,
+                                                    const LanePoints& position, const LanePoints& step)
+{
+    std::array<float, lanes> stepLength{};
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        stepLength[lane] = sycl::hypot(step.x[lane], step.y[lane]);
+    // int32 flags: the compilers keep them in vector registers beside the floats.
+    std::array<std::int32_t, lanes> crosses{};
+    for (std::size_t k = 0; k < wallCount; ++k) {
+        const Wall wall = walls[k];
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            const Crossing crossing =
+                crossingOf(wall.start, wall.vector, wall.length, position[lane], step[lane], stepLength[lane]);
+            crosses[lane] |= onWallAndStep(crossing.wallParam, crossing.stepParam);
+        }
+    }
+    return crosses;
+}
+
+// insideWalls of each lane's point, for every lane at once.
+inline std::array<std::int32_t, lanes> insideWallsOnLanes(const Wall* walls, std::size_t edges, const LanePoints& p)
+{
+    std::array<double, lanes> x{};
+    std::array<double, lanes> y{};
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        x[lane] = p.x[lane];
+        y[lane] = p.y[lane];
+    }
+    std::array<std::int32_t, lanes> inside{};
+    for (std::size_t k = 0; k < edges; ++k) {
+        const Geometry::Edge edge{walls[k].start, walls[k].end};
+        for (std::size_t lane = 0; lane < lanes; ++lane)
+            inside[lane] ^= Geometry::rayCrosses(edge, x[lane], y[lane]);
+    }
+    return inside;
+}
+
+// updateParticle for the particles of one block of a field. Lanes past the
+// end of the field hold particles at rest, which cross nothing and are not stored.
+inline void updateBlock(const RoomWalls& room, const FieldParticles& field, std::size_t block)
+{
+    const std::size_t first = block * lanes;
+    const std::size_t count = field.count - first < lanes ? field.count - first : lanes;
+    LanePoints start;
+    LanePoints startVelocity;
+    LanePoints step;
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        start.set(lane, field.positions[first + lane]);
+        startVelocity.set(lane, field.velocities[first + lane]);
+    }
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        step.set(lane, stepOf(start[lane], startVelocity[lane], field.timeStep));
+    const std::array<std::int32_t, lanes> crosses = crossAnyWall(room.walls, room.wallCount, start, step);
+
+    std::array<Moved, lanes> moved{};
+    LanePoints end;
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        // The few steps that cross a wall find the nearest one on their own.
+        const Hit hit = crosses[lane] != 0 ? nearestCrossing(room.walls, room.wallCount, start[lane], step[lane],
+                                                             nullptr, room.orientation)
+                                           : noHit;
+        moved[lane] = moveFrom(room, field.timeStep, start[lane], startVelocity[lane], hit);
+        end.set(lane, moved[lane].position);
+    }
+
+    const std::array<std::int32_t, lanes> endInside = insideWallsOnLanes(room.walls, room.roomEdges, end);
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        settleInRoom(room, start[lane], startVelocity[lane], endInside[lane] != 0, moved[lane],
+                     field.rescues[first + lane]);
+        field.positions[first + lane] = moved[lane].position;
+        field.velocities[first + lane] = moved[lane].velocity;
+    }
+}
+
+// Range blocksOf(field.count): one field's update, a block of particles per work-item.
+struct updateParticles {
+    RoomWalls room;
+    FieldParticles field;
+
+    void operator()(sycl::id<1> id) const { updateBlock(room, field, id[0]); }
+};
+
+// One field of a room-wide launch: its particles and the first of its blocks.
+struct FieldBlocks {
+    FieldParticles particles;
+    std::size_t firstBlock;
+
+    bool operator==(const FieldBlocks&) const = default;
+};
+
+// Range: the blocks of all fields of a room, one after another: the update of
+// every field in one launch. `fields` lists the fields that have particles in
+// the order of their blocks.
+struct updateFields {
+    RoomWalls room;
+    const FieldBlocks* fields;
+    std::size_t fieldCount;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t block = id[0];
+        // The last field whose blocks start at or before this one.
+        std::size_t low = 0;
+        std::size_t high = fieldCount;
+        while (high - low > 1) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (fields[middle].firstBlock <= block)
+                low = middle;
+            else
+                high = middle;
+        }
+        updateBlock(room, fields[low].particles, block - fields[low].firstBlock);
+    }
+};
+
+} // namespace Talvine::Kernels

@@ -1,0 +1,134 @@
+// The fused update of one particle, written plainly: the readable twin of the
+// 8-lane update (lane_update.h), which is built from the same functions and
+// gives the same bits. Where the reference passes' steps went:
+//
+//   reference step                    here
+//   predictSteps                      stepOf (kernel_arithmetic.h)
+//   intersectWall + keepNearestHit    nearestCrossing
+//   bounceParticles                   bounceUntilClear, round 0
+//   keepStepIntoRoom                  bounceUntilClear, round 0: bouncesIntoRoom
+//   keepNearestOtherHit (rounds)      bounceUntilClear, later rounds: nearestCrossing past a wall
+//   moveAlongVelocity                 moveFrom
+//   keepInRoom                        settleInRoom
+//
+// updateParticle strings them together for one particle.
+#pragma once
+
+#include "kernel_arithmetic.h"
+#include "talvineCL.h"
+
+#include <sycl/sycl.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Talvine::Kernels {
+
+// The walls of an update as the fused update reads them.
+struct RoomWalls {
+    const Wall* walls;
+    std::size_t wallCount;
+    std::size_t roomEdges; // wallCount in a closed room, 0 otherwise
+    float orientation;     // of the room, 0 when the walls enclose none
+};
+
+struct Hit {
+    const Wall* wall; // null: the step crosses no wall
+    float wallParam;
+    float stepParam;
+};
+
+inline constexpr Hit noHit{nullptr, 0.0f, noCrossing};
+
+// The wall whose crossing lies on both wall and step nearest along the step
+// (the first in the list on equal u). After a bounce, off the wall `excluded`,
+// only crossings out of the room count and that wall is skipped.
+inline Hit nearestCrossing(const Wall* walls, std::size_t wallCount, Point2f position, Point2f step,
+                           const Wall* excluded, float orientation)
+{
+    const float stepLength = sycl::hypot(step.x, step.y);
+    Hit nearest = noHit;
+    for (std::size_t k = 0; k < wallCount; ++k) {
+        const Wall& wall = walls[k];
+        const Crossing crossing = crossingOf(wall.start, wall.vector, wall.length, position, step, stepLength);
+        if (!onWallAndStep(crossing.wallParam, crossing.stepParam) || !(crossing.stepParam < nearest.stepParam))
+            continue;
+        if (excluded != nullptr && (!leavesRoom(crossing.denominator, orientation) ||
+                                    sameWall(wall.start, wall.vector, excluded->start, excluded->vector)))
+            continue;
+        nearest = {&wall, crossing.wallParam, crossing.stepParam};
+    }
+    return nearest;
+}
+
+// From the nearest crossing `hit` of the step a particle takes from start:
+// bounce (unless bouncesIntoRoom lets it through), and again while the new
+// step crosses another wall, up to maxBounces bounces. Returns whether the
+// step still crosses a wall after the last one.
+inline bool bounceUntilClear(const RoomWalls& room, float timeStep, Hit hit, Point2f start, Point2f& position,
+                             Point2f& velocity)
+{
+    // Round 0 is the collision pass; each later round tests the step after a bounce.
+    for (int round = 0; hit.wall != nullptr; ++round) {
+        if (round == maxBounces)
+            return true;
+        if (round > 0 || !bouncesIntoRoom(room.walls, room.roomEdges, room.orientation, start,
+                                          stepOf(position, velocity, timeStep), hit.wall->vector)) {
+            const Bounce bounce = bounceOff(hit.wall->start, hit.wall->vector, hit.wall->length, hit.wallParam, velocity);
+            position = bounce.position;
+            velocity = bounce.velocity;
+        }
+        const Wall* const bouncedOff = hit.wall;
+        hit = nearestCrossing(room.walls, room.wallCount, position, stepOf(position, velocity, timeStep), bouncedOff,
+                              room.orientation);
+    }
+    return false;
+}
+
+// A particle after its bounces and its move, before the safety net.
+struct Moved {
+    Point2f position;
+    Point2f velocity;
+    bool stuck; // its step still crossed a wall after the last bounce
+};
+
+// From the nearest crossing `hit` of the particle's first step: bounceUntilClear, then the move.
+inline Moved moveFrom(const RoomWalls& room, float timeStep, Point2f start, Point2f startVelocity, Hit hit)
+{
+    Moved moved{start, startVelocity, false};
+    moved.stuck = bounceUntilClear(room, timeStep, hit, start, moved.position, moved.velocity);
+    moved.position = advanced(moved.position, moved.velocity, timeStep);
+    return moved;
+}
+
+// The room's safety net: a particle still stuck, or one that left the room
+// (endInside is insideWalls of where it moved), stays where it started and
+// turns back; one that left by more than the step test's rounding is counted.
+inline void settleInRoom(const RoomWalls& room, Point2f start, Point2f startVelocity, bool endInside, Moved& moved,
+                         std::int32_t& rescues)
+{
+    const bool left = !moved.stuck && leftTheRoom(room.walls, room.roomEdges, start, endInside);
+    const bool rescued = left && !nearAWall(room.walls, room.roomEdges, moved.position);
+    if (moved.stuck || left)
+        turnBack(start, startVelocity, moved.position, moved.velocity);
+    if (rescued)
+        rescues += 1;
+}
+
+// The whole update of one particle: predict its step, find the nearest
+// crossed wall, bounce, test the new step again (up to maxBounces bounces),
+// move, and keep it in the room.
+inline void updateParticle(const RoomWalls& room, float timeStep, Point2f& position, Point2f& velocity,
+                           std::int32_t& rescues)
+{
+    const Point2f start = position;
+    const Point2f startVelocity = velocity;
+    const Hit first = nearestCrossing(room.walls, room.wallCount, start, stepOf(start, startVelocity, timeStep),
+                                      nullptr, room.orientation);
+    Moved moved = moveFrom(room, timeStep, start, startVelocity, first);
+    settleInRoom(room, start, startVelocity, insideWalls(room.walls, room.roomEdges, moved.position), moved, rescues);
+    position = moved.position;
+    velocity = moved.velocity;
+}
+
+} // namespace Talvine::Kernels

@@ -1,0 +1,240 @@
+// The reference passes' kernels: each step of a field update launched on its
+// own, over lists of floats (x0, y0, x1, y1, ...), its results kept in
+// buffers for the next. The fused update does the same arithmetic in one
+// launch; this is where each step went:
+//
+//   reference step                    scalar (particle_update.h)       8 lanes (lane_update.h)
+//   predictSteps                      stepOf                           stepOf per lane
+//   intersectWall + keepNearestHit    nearestCrossing                  crossAnyWall, then nearestCrossing
+//   bounceParticles                   bounceUntilClear, round 0        the same, per lane
+//   keepStepIntoRoom                  bounceUntilClear, round 0        the same, per lane
+//   keepNearestOtherHit (rounds)      bounceUntilClear, later rounds   the same, per lane
+//   moveAlongVelocity                 moveFrom                         the same, per lane
+//   keepInRoom                        settleInRoom                     insideWallsOnLanes, settleInRoom
+//
+// Each kernel is a function object launched over a range<1>; a work-item
+// touches only its own particles' (or coordinates') elements.
+#pragma once
+
+#include "kernel_arithmetic.h"
+#include "talvineCL.h"
+
+#include <sycl/sycl.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Talvine::Kernels {
+
+// Point i of a list of floats laid out x0, y0, x1, y1, ...
+inline Point2f pointAt(const float* xy, std::size_t i) { return {xy[2 * i], xy[2 * i + 1]}; }
+
+inline void storePoint(float* xy, std::size_t i, Point2f p)
+{
+    xy[2 * i] = p.x;
+    xy[2 * i + 1] = p.y;
+}
+
+// --- The collision pass's four steps ---
+
+// Range 2n, one work-item per coordinate: the predicted coordinate after this
+// update and the step that leads there.
+struct predictSteps {
+    const float* velocityCopy;
+    const float* timeStep;
+    const float* positionCopy;
+    float* predicted;
+    float* displacement;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t k = id[0];
+        predicted[k] = advanced(positionCopy[k], velocityCopy[k], timeStep[0]);
+        // The step carries the rounding of the addition above.
+        displacement[k] = predicted[k] - positionCopy[k];
+    }
+};
+
+// Range n: where particle i's step meets the line of one wall, as t along the
+// wall and u along the step; -1 for both when they are (nearly) parallel or
+// either has zero length.
+struct intersectWall {
+    Point2f wallStart;
+    Point2f wallVector;
+    const float* displacement;
+    const float* positionCopy;
+    float* crossDenom;
+    float* wallParam;
+    float* stepParam;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t i = id[0];
+        const Point2f step = pointAt(displacement, i);
+        const Crossing crossing = crossingOf(wallStart, wallVector, sycl::hypot(wallVector.x, wallVector.y),
+                                             pointAt(positionCopy, i), step, sycl::hypot(step.x, step.y));
+        crossDenom[i] = crossing.denominator;
+        wallParam[i] = crossing.wallParam;
+        stepParam[i] = crossing.stepParam;
+    }
+};
+
+// Range n: records the current wall's crossing if it lies on both the wall and
+// the step (ends included) and is strictly nearer than the one recorded, so on
+// equal u the wall visited first stays.
+struct keepNearestHit {
+    Point2f wallStart;
+    Point2f wallVector;
+    const float* wallParam;
+    const float* stepParam;
+    float* nearestStep;
+    float* nearestWallParam;
+    float* nearestWallStart;
+    float* nearestWallVector;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t i = id[0];
+        const float t = wallParam[i];
+        const float u = stepParam[i];
+        if (!onWallAndStep(t, u) || !(u < nearestStep[i]))
+            return;
+        nearestStep[i] = u;
+        nearestWallParam[i] = t;
+        storePoint(nearestWallStart, i, wallStart);
+        storePoint(nearestWallVector, i, wallVector);
+    }
+};
+
+// Range n: mirrors the velocity of every particle with a recorded crossing about
+// that wall and puts the particle 1e-4 px from the crossing point, on the side
+// its old velocity was heading to.
+struct bounceParticles {
+    const float* nearestStep;
+    const float* nearestWallVector;
+    const float* nearestWallStart;
+    const float* nearestWallParam;
+    float* bounceNormal;
+    float* normalSpeed;
+    float* velocityCopy;
+    float* positionCopy;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t i = id[0];
+        if (!(nearestStep[i] < noCrossing))
+            return;
+        const Point2f wall = pointAt(nearestWallVector, i);
+        const Bounce bounce = bounceOff(pointAt(nearestWallStart, i), wall, sycl::hypot(wall.x, wall.y),
+                                        nearestWallParam[i], pointAt(velocityCopy, i));
+        storePoint(bounceNormal, i, bounce.normal);
+        normalSpeed[i] = bounce.normalSpeed;
+        storePoint(velocityCopy, i, bounce.velocity);
+        storePoint(positionCopy, i, bounce.position);
+    }
+};
+
+// --- The repeated bounce and the room's safety net ---
+
+// Range n: keepNearestHit for the step a particle takes after bouncing, tested
+// against every wall but the one it bounced off (it starts 1e-4 px beyond that
+// wall and crosses back over it), and in a closed room only for crossings out
+// of it. Particles that did not bounce are skipped.
+struct keepNearestOtherHit {
+    keepNearestHit keep;
+    float orientation;
+    const float* crossDenom;
+    const float* lastStep;
+    const float* lastWallStart;
+    const float* lastWallVector;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t i = id[0];
+        if (!(lastStep[i] < noCrossing))
+            return;
+        if (!leavesRoom(crossDenom[i], orientation))
+            return;
+        if (sameWall(keep.wallStart, keep.wallVector, pointAt(lastWallStart, i), pointAt(lastWallVector, i)))
+            return;
+        keep(id);
+    }
+};
+
+// Range n, after the collision pass: undoes the bounce of each particle that
+// bouncesIntoRoom says was moving into the room from a wall it lay on.
+struct keepStepIntoRoom {
+    const Wall* walls;
+    std::size_t roomEdges;
+    float orientation;
+    float timeStep;
+    const float* nearestStep;
+    const float* nearestWallVector;
+    const float* startPositions;
+    const float* startVelocities;
+    float* positionCopy;
+    float* velocityCopy;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t i = id[0];
+        if (!(nearestStep[i] < noCrossing))
+            return;
+        const Point2f start = pointAt(startPositions, i);
+        const Point2f velocity = pointAt(startVelocities, i);
+        if (!bouncesIntoRoom(walls, roomEdges, orientation, start, stepOf(start, velocity, timeStep),
+                             pointAt(nearestWallVector, i)))
+            return;
+        storePoint(positionCopy, i, start);
+        storePoint(velocityCopy, i, velocity);
+    }
+};
+
+// Range n, after the movement pass: a particle still crossing a wall after its
+// last bounce (stuckStep holds a crossing), or one that left the room, stays
+// where it started the update and turns back. One that left the room by more
+// than the step test's rounding is a fault the safety net counts.
+struct keepInRoom {
+    const Wall* walls;
+    std::size_t roomEdges;
+    const float* startPositions;
+    const float* startVelocities;
+    const float* stuckStep;
+    float* positionCopy;
+    float* velocityCopy;
+    std::int32_t* rescues;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t i = id[0];
+        const Point2f start = pointAt(startPositions, i);
+        const Point2f end = pointAt(positionCopy, i);
+        const bool stuck = stuckStep[i] < noCrossing;
+        const bool left = !stuck && leftTheRoom(walls, roomEdges, start, insideWalls(walls, roomEdges, end));
+        if (!stuck && !left)
+            return;
+        const bool rescued = left && !nearAWall(walls, roomEdges, end);
+        Point2f position;
+        Point2f velocity;
+        turnBack(start, pointAt(startVelocities, i), position, velocity);
+        storePoint(positionCopy, i, position);
+        storePoint(velocityCopy, i, velocity);
+        if (rescued)
+            rescues[i] += 1;
+    }
+};
+
+// Range 2n, one work-item per coordinate: one Euler step of the movement pass.
+struct moveAlongVelocity {
+    const float* velocityCopy;
+    const float* timeStep;
+    float* positionCopy;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t k = id[0];
+        positionCopy[k] = advanced(positionCopy[k], velocityCopy[k], timeStep[0]);
+    }
+};
+
+} // namespace Talvine::Kernels

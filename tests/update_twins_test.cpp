@@ -1,0 +1,196 @@
+// The three writings of a field update side by side: the scalar update of one
+// particle, the 8-lane update of a block and the reference passes, plus the
+// library's fused pass on its device, give the same bits on the cases where
+// their shortcuts decide: crossings at the ends of both ranges, steps at the
+// parallel bound, NaN, signed zeros, infinities, and blocks the particles do
+// not fill.
+#include "lane_update.h"
+#include "passes.h"
+#include "room_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Talvine {
+namespace {
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+struct Particle {
+    Point2f position;
+    Point2f velocity;
+};
+
+struct TwinCase {
+    std::string name;
+    PointList corners;
+    std::vector<Particle> particles;
+    float timeStep = 1.0f;
+};
+
+void PrintTo(const TwinCase& c, std::ostream* out) { *out << c.name; }
+
+// One wall from (0, 0) to (10, 0), enclosing nothing.
+const PointList oneWall{{0, 0}, {10, 0}};
+// A square, closed, running anticlockwise with y up.
+const PointList square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+// A thin wedge whose tip a fast particle cannot leave within the bounces one update allows.
+const PointList wedge{{0, 0}, {100, 1}, {100, -1}, {0, 0}};
+// Wall from (-1, 0) to (1, 0), and a unit step across its middle at a slope of `sine`.
+const PointList shortWall{{-1, 0}, {1, 0}};
+
+Particle shallowStep(float sine) { return {{-0.5f, -0.5f * sine}, {1.0f, sine}}; }
+
+struct Updated {
+    PointList positions;
+    PointList velocities;
+    std::int64_t rescues = 0;
+};
+
+std::vector<Kernels::Wall> wallsOf(const PointList& corners)
+{
+    std::vector<Kernels::Wall> walls;
+    for (std::size_t k = 1; k < corners.size(); ++k)
+        walls.push_back(Kernels::wallBetween(corners[k - 1], corners[k]));
+    return walls;
+}
+
+Kernels::RoomWalls roomWallsOf(const std::vector<Kernels::Wall>& walls, const PointList& corners)
+{
+    return {walls.data(), walls.size(), Geometry::isClosed(corners) ? walls.size() : 0,
+            Geometry::orientationOf(corners)};
+}
+
+Updated start(const TwinCase& c)
+{
+    Updated field;
+    for (const Particle& p : c.particles) {
+        field.positions.push_back(p.position);
+        field.velocities.push_back(p.velocity);
+    }
+    return field;
+}
+
+Updated byScalar(const TwinCase& c)
+{
+    const std::vector<Kernels::Wall> walls = wallsOf(c.corners);
+    Updated field = start(c);
+    for (std::size_t i = 0; i < field.positions.size(); ++i) {
+        std::int32_t rescues = 0;
+        Kernels::updateParticle(roomWallsOf(walls, c.corners), c.timeStep, field.positions[i], field.velocities[i],
+                                rescues);
+        field.rescues += rescues;
+    }
+    return field;
+}
+
+Updated byLanes(const TwinCase& c)
+{
+    const std::vector<Kernels::Wall> walls = wallsOf(c.corners);
+    Updated field = start(c);
+    std::vector<std::int32_t> rescues(field.positions.size(), 0);
+    const Kernels::FieldParticles particles{field.positions.data(), field.velocities.data(), rescues.data(),
+                                            field.positions.size(), c.timeStep};
+    for (std::size_t block = 0; block < Kernels::blocksOf(particles.count); ++block)
+        Kernels::updateBlock(roomWallsOf(walls, c.corners), particles, block);
+    for (const std::int32_t count : rescues)
+        field.rescues += count;
+    return field;
+}
+
+Updated byPasses(const TwinCase& c, Passes passes)
+{
+    ParticleField field;
+    for (const Particle& p : c.particles)
+        field.addParticle(p.position.x, p.position.y, p.velocity.x, p.velocity.y);
+    field.setInterval(c.timeStep);
+    usePasses(passes);
+    field.updateField(c.corners);
+    usePasses(Passes::fused);
+    return {field.getPositions(), field.getVelocities(), field.getRescueCount()};
+}
+
+::testing::AssertionResult same(const Updated& expected, const Updated& actual)
+{
+    for (std::size_t i = 0; i < expected.positions.size(); ++i) {
+        if (!Testing::sameBits({expected.positions[i]}, {actual.positions[i]}) ||
+            !Testing::sameBits({expected.velocities[i]}, {actual.velocities[i]}))
+            return ::testing::AssertionFailure()
+                   << "particle " << i << ": expected (" << expected.positions[i].x << ", " << expected.positions[i].y
+                   << ") moving (" << expected.velocities[i].x << ", " << expected.velocities[i].y << "), got ("
+                   << actual.positions[i].x << ", " << actual.positions[i].y << ") moving ("
+                   << actual.velocities[i].x << ", " << actual.velocities[i].y << ")";
+    }
+    if (expected.rescues != actual.rescues)
+        return ::testing::AssertionFailure() << "rescued " << actual.rescues << " instead of " << expected.rescues;
+    return ::testing::AssertionSuccess();
+}
+
+class UpdateTwins : public ::testing::TestWithParam<TwinCase> {};
+
+TEST_P(UpdateTwins, ScalarLanesAndReferenceGiveTheSameBits)
+{
+    const TwinCase& c = GetParam();
+    const Updated reference = byPasses(c, Passes::reference);
+    EXPECT_TRUE(same(reference, byScalar(c))) << "scalar";
+    EXPECT_TRUE(same(reference, byLanes(c))) << "8 lanes";
+    EXPECT_TRUE(same(reference, byPasses(c, Passes::fused))) << "fused pass";
+}
+
+const float justBelowZero = std::nextafter(0.0f, -1.0f);
+const float justAboveTen = std::nextafter(10.0f, 11.0f);
+const float justBelowOne = std::nextafter(1.0f, 0.0f);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateTwins,
+    ::testing::Values(
+        // u = 0 and u = 1: the step starts on the wall, or ends on it; and just short of it.
+        TwinCase{"StepStartsOnTheWall", oneWall, {{{5, 0}, {0, 1}}}},
+        TwinCase{"StepEndsOnTheWall", oneWall, {{{5, -1}, {0, 1}}}},
+        TwinCase{"StepEndsJustShortOfTheWall", oneWall, {{{5, -1}, {0, justBelowOne}}}},
+        // t = 0 and t = 1: crossings at the wall's ends, and just past them.
+        TwinCase{"CrossesAtTheWallsStart", oneWall, {{{0, -1}, {0, 2}}}},
+        TwinCase{"CrossesAtTheWallsEnd", oneWall, {{{10, -1}, {0, 2}}}},
+        TwinCase{"CrossesJustPastTheWallsEnd", oneWall, {{{justAboveTen, -1}, {0, 2}}}},
+        // t rounds to -0 here, which still counts as the wall's start.
+        TwinCase{"CrossesJustBeforeTheWallsStart", oneWall, {{{justBelowZero, -1}, {0, 2}}}},
+        // The parallel bound: at it, just below and just above.
+        TwinCase{"SineAtTheParallelBound", shortWall, {shallowStep(1e-5f)}},
+        TwinCase{"SineBelowTheParallelBound", shortWall, {shallowStep(0.5e-5f)}},
+        TwinCase{"SineJustAboveTheParallelBound", shortWall, {shallowStep(1.0001e-5f)}},
+        TwinCase{"StepAlongTheWallsLine", oneWall, {{{2, 0}, {3, 0}}}},
+        TwinCase{"ZeroLengthWall", {{3, 3}, {3, 3}}, {{{3, 2}, {0, 2}}}},
+        // Signed zeros and steps of no length.
+        TwinCase{"NegativeZeroPosition", oneWall, {{{-0.0f, -1}, {0, 2}}, {{5, -0.0f}, {0, 1}}}},
+        TwinCase{"StepOfNoLength", oneWall, {{{5, 0}, {0, 0}}, {{5, 0}, {-0.0f, -0.0f}}}},
+        TwinCase{"NegativeTimeStep", oneWall, {{{5, 1}, {0, 2}}, {{5, 0}, {0, 1}}}, -1.0f},
+        // NaN and infinities in positions and velocities.
+        TwinCase{"NanVelocity", square, {{{5, 5}, {nan, 1}}, {{5, 5}, {1, nan}}}},
+        TwinCase{"NanPosition", square, {{{nan, 5}, {1, 1}}, {{5, nan}, {1, 1}}}},
+        TwinCase{"InfiniteVelocity", square, {{{5, 5}, {inf, 0}}, {{5, 5}, {0, -inf}}, {{0, 5}, {-inf, inf}}}},
+        TwinCase{"InfinitePosition", square, {{{inf, 5}, {-1, 0}}, {{5, -inf}, {0, 1}}}},
+        // A closed room: corners, a wall the particle lies on heading in, a step from outside, a stuck one.
+        TwinCase{"IntoACorner", square, {{{0.5f, 0.5f}, {-1, -1}}, {{9.5f, 9.75f}, {1, 0.5f}}}},
+        TwinCase{"OnAWallHeadingIn", square, {{{5, 0}, {0, 1}}, {{0, 5}, {1, 0}}}},
+        TwinCase{"FromOutsideIn", square, {{{5, -0.5f}, {0, 1}}}},
+        TwinCase{"StuckInTheWedgesTip", wedge, {{{90, 0}, {-100, 0.5f}}, {{50, 0}, {-60, -0.1f}}}},
+        // Blocks the particles do not fill, and one more than a block.
+        TwinCase{"OneParticleInItsBlock", square, {{{5, 5}, {4.9f, 0}}}},
+        TwinCase{"SevenInABlock", square,
+                 {{{1, 1}, {-1.5f, 0}}, {{2, 2}, {0, -2.5f}}, {{9, 9}, {1.5f, 1.5f}}, {{5, 5}, {0, 0}},
+                  {{0, 0}, {1, 1}}, {{10, 10}, {-1, 0}}, {{3, 9.5f}, {0.25f, 1}}}},
+        TwinCase{"NineInTwoBlocks", square,
+                 {{{1, 1}, {-1.5f, 0}}, {{2, 2}, {0, -2.5f}}, {{9, 9}, {1.5f, 1.5f}}, {{5, 5}, {0, 0}},
+                  {{0, 0}, {1, 1}}, {{10, 10}, {-1, 0}}, {{3, 9.5f}, {0.25f, 1}}, {{8, 0.5f}, {2, -1}},
+                  {{0.5f, 8}, {-1, 2}}}}),
+    [](const ::testing::TestParamInfo<TwinCase>& caseInfo) { return caseInfo.param.name; });
+
+} // namespace
+} // namespace Talvine
