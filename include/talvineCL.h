@@ -28,8 +28,6 @@ struct Point2f {
 using PointList = std::vector<Point2f>;
 static_assert(sizeof(Point2f) == 2 * sizeof(float), "Point2f must be two packed floats");
 
-class RoomUpdateMemory; // the device memory of a room's update, private to the library
-
 // One particle cloud: positions and velocities of its particles, one colour,
 // one time step, its own clock and an optional fading rule.
 class ParticleField {
@@ -62,12 +60,6 @@ public:
     // A particle bounces off every wall its step meets, up to a few per step,
     // and a particle that started inside a closed room stays in it.
     void updateField(PointList walls);
-    // Pushes every particle that a wall passed over, while the walls turned from
-    // `before` to `after` about center (by the angle of this sine and cosine),
-    // back inside that wall; a velocity pointing out through it is mirrored.
-    // Throws std::invalid_argument when the two lists differ in length.
-    void sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,
-                          float cosine);
     // Particles that the room's safety net put back after the exact tests of
     // steps and sweeps let them out; zero unless something is wrong.
     std::int64_t getRescueCount() const;
@@ -80,10 +72,6 @@ public:
     bool isDecaying() const;
 
 private:
-    // The room's update of all its fields at once, with one wait for the device.
-    friend void updateFieldsTogether(std::vector<ParticleField>& fields, const PointList& walls,
-                                     RoomUpdateMemory& memory);
-
     std::unique_ptr<ColCode> code;
 };
 

@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Particles, TurningWall,
 TEST(TurningWalls, CornerListsOfDifferentLengthsAreRefused)
 {
     ParticleField field = fieldOf({5, 5}, {60, 0});
-    EXPECT_THROW(field.sweepTurnedWalls(square, {{0, 0}, {10, 0}}, {5, 5}, 0.0f, 1.0f), std::invalid_argument);
+    EXPECT_THROW(Record::of(field).sweepTurnedWalls(square, {{0, 0}, {10, 0}}, {5, 5}, 0.0f, 1.0f), std::invalid_argument);
     EXPECT_EQ(field.getPositions()[0].x, 5.0f);
 }
 

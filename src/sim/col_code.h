@@ -2,62 +2,14 @@
 // and the one device queue they share. Private to the simulation library.
 #pragma once
 
-#include "device.h"
-#include "lane_update.h"
+#include "field_memory.h"
 #include "talvineCL.h"
 
 #include <sycl/sycl.hpp>
 
 #include <cstdint>
-#include <vector>
 
 namespace Talvine {
-
-// The walls of a corner list in a device array, copied only when the corners
-// changed; or, for the sweep of one turn, the old walls followed by the new.
-class DeviceWalls {
-public:
-    const Kernels::Wall* of(sycl::queue& queue, const PointList& corners);
-    const Kernels::Wall* turned(sycl::queue& queue, const PointList& before, const PointList& after);
-
-private:
-    // Copies the staged walls into wallArray; the caller waits before staging changes.
-    void submitStaging(sycl::queue& queue);
-
-    Device::DeviceArray<Kernels::Wall> wallArray;
-    std::vector<Kernels::Wall> staging; // host side of a wall copy, alive until the queue drains
-    PointList cornersOnDevice;          // what wallArray holds walls of, when it holds an update's
-    bool holdsUpdateWalls = false;
-};
-
-// The field's device memory for the fused pass and the sweep of turning walls.
-// It lives as long as the field and grows with it, so that a steady update
-// allocates nothing. The host lists stay the record: a copy of a field starts
-// with empty device memory, carrying over only the safety net's count.
-class FieldMemory {
-public:
-    FieldMemory() = default;
-    FieldMemory(const FieldMemory& other);
-    FieldMemory& operator=(const FieldMemory& other);
-    FieldMemory(FieldMemory&&) noexcept = default;
-    FieldMemory& operator=(FieldMemory&&) noexcept = default;
-    ~FieldMemory() = default;
-
-    // Room for n particles' positions, velocities and rescue counts.
-    void fitParticles(sycl::queue& queue, std::size_t n);
-    // Room for n rescue counts; the counts so far survive growth in the total.
-    void fitRescues(sycl::queue& queue, std::size_t n);
-
-    std::int64_t rescueCount() const;
-
-    Device::DeviceArray<Point2f> positions;
-    Device::DeviceArray<Point2f> velocities;
-    Device::DeviceArray<std::int32_t> rescues;
-    DeviceWalls walls;
-
-private:
-    std::int64_t earlierRescues = 0;
-};
 
 class ParticleField::ColCode {
 public:
@@ -79,6 +31,10 @@ public:
     bool decaying = false;
     bool dead = false;
     FieldMemory memory;
+
+    // The record of a field; throws std::logic_error for a field that was moved from.
+    static ColCode& of(ParticleField& field);
+    static const ColCode& of(const ParticleField& field);
 
     // The process-wide in-order queue on the chosen device, created at its first use.
     static sycl::queue& q_shared();
@@ -102,38 +58,11 @@ public:
     void advanceClock();
 
     // Pushes back every particle that a wall passed over while the walls turned
-    // from `before` to `after` about center.
+    // from `before` to `after` about center (by the angle of this sine and
+    // cosine); a velocity pointing out through the wall is mirrored. Throws
+    // std::invalid_argument when the two lists differ in length.
     void sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,
                           float cosine);
-};
-
-// The fused update of all the fields of a room at once: their particles side
-// by side in one device array, each field's starting on a block of its own, so
-// that an update is one copy in, one kernel and one copy out (and a copy of the
-// walls or of the field table when they changed). It lives as long as the room
-// and grows with it, so that a steady update allocates nothing.
-class RoomArrays {
-public:
-    // The room's records in its order, gathered for each update.
-    std::vector<ParticleField::ColCode*> records;
-
-    // Submits the update of the records against the walls of these corners,
-    // without waiting; the records change only in storeResults. Throws
-    // std::length_error, before it submits anything, for a record whose lists
-    // differ in length.
-    void submitUpdate(sycl::queue& queue, const PointList& corners);
-    // Once the queue has drained: the updated particles back into the records.
-    void storeResults() const;
-
-private:
-    DeviceWalls walls;
-    // Every field's positions, then every field's velocities, in the same places.
-    Device::DeviceArray<Point2f> particles;
-    Device::DeviceArray<Kernels::FieldBlocks> fieldTable;
-    std::vector<Kernels::FieldBlocks> tableOnDevice; // what fieldTable holds, alive until the queue drains
-    std::vector<Kernels::FieldBlocks> table;         // this update's
-    std::size_t slots = 0;                           // particle places of this update, blocks filled up
-    PointList staging;                               // host side of the particle copies
 };
 
 } // namespace Talvine

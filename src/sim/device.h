@@ -3,6 +3,8 @@
 // with it (the fused pass), and the copy and kernel-launch steps.
 #pragma once
 
+#include "talvineCL.h"
+
 #include <sycl/sycl.hpp>
 
 #include <algorithm>
@@ -18,6 +20,9 @@ inline constexpr std::size_t maxParticles = std::size_t{1} << 30;
 // Number of particles of a field whose position and velocity lists have these lengths.
 // Throws std::length_error when the lengths differ or reach maxParticles.
 std::size_t particleCount(std::size_t positionCount, std::size_t velocityCount);
+
+// Bytes of a list of points, as one copy moves them.
+inline std::size_t bytesOf(const PointList& points) { return points.size() * sizeof(Point2f); }
 
 enum class Memory { shared, device };
 

@@ -1,7 +1,6 @@
 // One particle cloud: its storage, colour table, time step, clock, fading rule
 // and the update step that runs the device passes on it.
 #include "col_code.h"
-#include "field_updates.h"
 #include "passes.h"
 
 #include <cmath>
@@ -175,6 +174,10 @@ void ParticleField::setDecay(float period, float fraction)
     record.decayRate = alphaStepOf(fraction);
 }
 
+ColCode& ColCode::of(ParticleField& field) { return heldRecord(field.code); }
+
+const ColCode& ColCode::of(const ParticleField& field) { return heldRecord(field.code); }
+
 bool ParticleField::isDead() const { return heldRecord(code).dead; }
 
 void ParticleField::updateField(PointList walls)
@@ -197,54 +200,6 @@ void ColCode::advanceClock()
         if (color.a < 1)
             dead = true;
     }
-}
-
-RoomUpdateMemory::RoomUpdateMemory() = default;
-RoomUpdateMemory::~RoomUpdateMemory() = default;
-RoomUpdateMemory::RoomUpdateMemory(const RoomUpdateMemory&) {}
-RoomUpdateMemory& RoomUpdateMemory::operator=(const RoomUpdateMemory&) { return *this; }
-RoomUpdateMemory::RoomUpdateMemory(RoomUpdateMemory&& other) noexcept = default;
-RoomUpdateMemory& RoomUpdateMemory::operator=(RoomUpdateMemory&& other) noexcept = default;
-
-RoomArrays& RoomUpdateMemory::arrays()
-{
-    if (!made)
-        made = std::make_unique<RoomArrays>();
-    return *made;
-}
-
-void updateFieldsTogether(std::vector<ParticleField>& fields, const PointList& walls, RoomUpdateMemory& memory)
-{
-    if (passesInUse() == Passes::reference) {
-        for (ParticleField& field : fields)
-            field.updateField(walls);
-        return;
-    }
-    // All fields in one launch, with one copy in and one out: on a runtime
-    // whose every command and wait costs tens of microseconds, that is a few
-    // commands per update instead of five per field.
-    sycl::queue& q = ColCode::q_shared();
-    RoomArrays& arrays = memory.arrays();
-    arrays.records.clear();
-    for (ParticleField& field : fields)
-        arrays.records.push_back(&heldRecord(field.code));
-    try {
-        arrays.submitUpdate(q, walls);
-    } catch (...) {
-        // What was submitted reads the arrays' host buffers until the queue drains.
-        q.wait();
-        throw;
-    }
-    q.wait();
-    arrays.storeResults();
-    for (ColCode* const record : arrays.records)
-        record->advanceClock();
-}
-
-void ParticleField::sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,
-                                     float cosine)
-{
-    heldRecord(code).sweepTurnedWalls(before, after, center, sine, cosine);
 }
 
 std::int64_t ParticleField::getRescueCount() const { return heldRecord(code).memory.rescueCount(); }

@@ -3,7 +3,7 @@
 // the pace of simulated time and the rotation of the walls.
 #include "talvineCL.h"
 
-#include "field_updates.h"
+#include "room_update.h"
 #include "geometry.h"
 #include "input_file.h"
 #include "memory_budget.h"
@@ -52,7 +52,7 @@ struct Room::ImplRoom {
     PointList corners;
     Point2f center{0.0f, 0.0f};
     std::vector<SourceOrigin> origins; // one per source, in the same order
-    RoomUpdateMemory updateMemory;     // the fields' device memory, not copied with the room
+    RoomUpdate update;                 // the fields' update and its device memory, not copied with the room
 };
 
 namespace {
@@ -348,7 +348,7 @@ void Room::updateFields()
     if (fields.empty())
         return;
     // Every field meets the corners as they are now.
-    updateFieldsTogether(fields, room.corners, room.updateMemory);
+    room.update.updateFields(fields, room.corners);
     std::erase_if(fields, [](const ParticleField& field) { return field.isDead(); });
 }
 
@@ -365,9 +365,8 @@ void Room::rotateRoom(float degrees)
     // The closing entry turns by the same formula, so it stays equal to the first.
     for (Point2f& corner : room.corners)
         corner = Geometry::turnedAbout(corner, center, sine, cosine);
-    // The walls swept over the particles near them: one device pass per field puts those back inside.
-    for (ParticleField& field : fields)
-        field.sweepTurnedWalls(before, room.corners, center, sine, cosine);
+    // The walls swept over the particles near them: the sweep puts those back inside.
+    room.update.sweepTurnedWalls(fields, before, room.corners, center, sine, cosine);
 }
 
 void Room::adjustInterval(float amount)

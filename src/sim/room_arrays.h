@@ -1,0 +1,46 @@
+// The fields of a room side by side in device arrays. Private to the
+// simulation library.
+#pragma once
+
+#include "device.h"
+#include "device_walls.h"
+#include "lane_update.h"
+#include "talvineCL.h"
+
+#include <sycl/sycl.hpp>
+
+#include <cstddef>
+#include <vector>
+
+namespace Talvine {
+
+// The fused update of all the fields of a room at once: their particles side
+// by side in one device array, each field's starting on a block of its own, so
+// that an update is one copy in, one kernel and one copy out (and a copy of the
+// walls or of the field table when they changed). It lives as long as the room
+// and grows with it, so that a steady update allocates nothing.
+class RoomArrays {
+public:
+    // The room's records in its order, gathered for each update.
+    std::vector<ParticleField::ColCode*> records;
+
+    // Submits the update of the records against the walls of these corners,
+    // without waiting; the records change only in storeResults. Throws
+    // std::length_error, before it submits anything, for a record whose lists
+    // differ in length.
+    void submitUpdateFields(sycl::queue& queue, const PointList& corners);
+    // Once the queue has drained: the updated particles back into the records.
+    void storeResults() const;
+
+private:
+    DeviceWalls walls;
+    // Every field's positions, then every field's velocities, in the same places.
+    Device::DeviceArray<Point2f> particles;
+    Device::DeviceArray<Kernels::FieldBlocks> fieldTable;
+    std::vector<Kernels::FieldBlocks> tableOnDevice; // what fieldTable holds, alive until the queue drains
+    std::vector<Kernels::FieldBlocks> table;         // this update's
+    std::size_t slots = 0;                           // particle places of this update, blocks filled up
+    PointList staging;                               // host side of the particle copies
+};
+
+} // namespace Talvine

@@ -1,0 +1,61 @@
+// The room's update of all its fields, and the sweep of its turning walls.
+#include "room_update.h"
+
+#include "col_code.h"
+#include "passes.h"
+#include "room_arrays.h"
+
+namespace Talvine {
+
+using ColCode = ParticleField::ColCode;
+
+RoomUpdate::RoomUpdate() = default;
+RoomUpdate::~RoomUpdate() = default;
+RoomUpdate::RoomUpdate(const RoomUpdate&) {}
+RoomUpdate& RoomUpdate::operator=(const RoomUpdate&) { return *this; }
+RoomUpdate::RoomUpdate(RoomUpdate&& other) noexcept = default;
+RoomUpdate& RoomUpdate::operator=(RoomUpdate&& other) noexcept = default;
+
+RoomArrays& RoomUpdate::arrays()
+{
+    if (!made)
+        made = std::make_unique<RoomArrays>();
+    return *made;
+}
+
+void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const PointList& corners)
+{
+    if (passesInUse() == Passes::reference) {
+        for (ParticleField& field : fields)
+            field.updateField(corners);
+        return;
+    }
+    // All fields in one launch, with one copy in and one out: on a runtime
+    // whose every command and wait costs tens of microseconds, that is a few
+    // commands per update instead of five per field.
+    sycl::queue& q = ColCode::q_shared();
+    RoomArrays& room = arrays();
+    room.records.clear();
+    for (ParticleField& field : fields)
+        room.records.push_back(&ColCode::of(field));
+    try {
+        room.submitUpdateFields(q, corners);
+    } catch (...) {
+        // What was submitted reads the arrays' host buffers until the queue drains.
+        q.wait();
+        throw;
+    }
+    q.wait();
+    room.storeResults();
+    for (ColCode* const record : room.records)
+        record->advanceClock();
+}
+
+void RoomUpdate::sweepTurnedWalls(std::vector<ParticleField>& fields, const PointList& before,
+                                  const PointList& after, Point2f center, float sine, float cosine)
+{
+    for (ParticleField& field : fields)
+        ColCode::of(field).sweepTurnedWalls(before, after, center, sine, cosine);
+}
+
+} // namespace Talvine

@@ -1,0 +1,45 @@
+// The room's per-frame update of all its fields at once, and the sweep of its
+// turning walls over them. Private to the simulation library; kept apart from
+// col_code.h so that the room's code needs no SYCL header.
+#pragma once
+
+#include "talvineCL.h"
+
+#include <memory>
+#include <vector>
+
+namespace Talvine {
+
+class RoomArrays; // room_arrays.h
+
+// The room's update and the device arrays it keeps between updates, made at
+// its first fused update. The fields' host lists stay the record: a copy of a
+// room starts without the arrays.
+class RoomUpdate {
+public:
+    RoomUpdate();
+    ~RoomUpdate();
+    RoomUpdate(const RoomUpdate& other);
+    RoomUpdate& operator=(const RoomUpdate& other);
+    RoomUpdate(RoomUpdate&& other) noexcept;
+    RoomUpdate& operator=(RoomUpdate&& other) noexcept;
+
+    // Each field's updateField against the same walls, with the device work of
+    // all fields submitted before one wait; the fused pass updates them all in
+    // one launch. Errors propagate as from updateField, once the device is idle;
+    // a field whose update did not complete keeps its clock.
+    void updateFields(std::vector<ParticleField>& fields, const PointList& corners);
+    // Pushes every particle that a wall passed over, while the walls turned from
+    // `before` to `after` about center (by the angle of this sine and cosine),
+    // back inside that wall; a velocity pointing out through it is mirrored.
+    // Throws std::invalid_argument when the two lists differ in length.
+    void sweepTurnedWalls(std::vector<ParticleField>& fields, const PointList& before, const PointList& after,
+                          Point2f center, float sine, float cosine);
+
+private:
+    RoomArrays& arrays();
+
+    std::unique_ptr<RoomArrays> made;
+};
+
+} // namespace Talvine
