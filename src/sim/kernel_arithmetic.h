@@ -145,7 +145,9 @@ inline bool withinUnit(float parameter)
 // With crossingOf this is the one test of whether a step crosses a wall.
 inline bool onWallAndStep(float wallParam, float stepParam)
 {
-    return withinUnit(wallParam) & withinUnit(stepParam);
+    const bool onWall = withinUnit(wallParam);
+    const bool onStep = withinUnit(stepParam);
+    return onWall & onStep;
 }
 
 struct Bounce {
