@@ -1,10 +1,11 @@
 // The device figures of the benchmark, measured on the simulation's own shared
 // queue (so on the device TALVINE_DEVICE chooses): what one launch and its wait
-// cost, a streaming update over two million floats, and an 8 MB copy.
+// cost, the movement step streaming over two million floats, and an 8 MB copy.
 #include "device_bench.h"
 
 #include "col_code.h"
 #include "device.h"
+#include "reference_kernels.h"
 
 #include <benchmark/benchmark.h>
 #include <sycl/sycl.hpp>
@@ -35,15 +36,11 @@ void streamingUpdate(benchmark::State& state)
     const Device::FloatBuffer velocities(q, Device::Memory::device, streamedFloats, "velocities");
     Device::copyAndWait(q, positions.get(), ones.data(), positions.bytes());
     Device::copyAndWait(q, velocities.get(), ones.data(), velocities.bytes());
-    float* const p = positions.get();
-    const float* const v = velocities.get();
-    const float dt = 1.0f / 60.0f;
-    for (auto _ : state) {
-        q.submit([&](sycl::handler& h) {
-            h.parallel_for(sycl::range<1>(streamedFloats), [=](sycl::id<1> i) { p[i] += v[i] * dt; });
-        });
-        q.wait();
-    }
+    const Device::FloatBuffer timeStep(q, Device::Memory::shared, 1, "timeStep");
+    Device::copyAndWait(q, timeStep.get(), &Room::interval, timeStep.bytes());
+    const Kernels::moveAlongVelocity move{velocities.get(), timeStep.get(), positions.get()};
+    for (auto _ : state)
+        Device::runAndWait(q, streamedFloats, move);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(2 * positions.bytes()));
 }
 

@@ -1,9 +1,9 @@
-// Host loops that do a field update's arithmetic without the device: the
-// benchmark's yardsticks for the library's passes. Both do the whole update
-// step (the nearest crossing, the repeated bounce, the movement and the room's
-// safety net) and give the same positions and velocities as the library, bit
-// for bit, which a unit test checks; they differ only in how the work is laid
-// out.
+// Host loops that run a field update's arithmetic without the device: the
+// benchmark's yardsticks for the library's passes. Both are the library's own
+// update functions (the scalar update of one particle and the 8-lane update of
+// a block) run on the host, so they give the library's positions and
+// velocities bit for bit, which a unit test checks; they differ only in how
+// the work is laid out.
 #pragma once
 
 #include <talvineCL.h>
@@ -17,14 +17,12 @@ struct HostField {
     float interval = 0.0f;
 };
 
-// One thread, one particle at a time, every wall's constants recomputed for
-// every particle: the update step written down as plainly as it reads.
+// One thread, one particle at a time, through the scalar update.
 void updateNaive(const PointList& corners, HostField& field);
 
-// OpenMP threads over blocks of eight particles; each wall's vector and length
-// and each step's length computed once, the first crossing test and the inside
-// test run on all eight lanes at a time so that the compiler can keep them in
-// vector registers; the few particles that bounce go on one by one.
+// OpenMP threads over blocks of eight particles, through the 8-lane update:
+// the first crossing test and the inside test run on all eight lanes at a
+// time, the few particles that bounce go on one by one.
 void updateBlocked(const PointList& corners, HostField& field);
 
 } // namespace Talvine::Bench

@@ -19,16 +19,13 @@ namespace Talvine::Bench {
 
 namespace {
 
-constexpr float screenWidth = 1920.0f;
-constexpr float screenHeight = 1080.0f;
-
 // The rectangle from 0.1 to 0.9 of the screen in both directions.
 void addRectangle(Room& room)
 {
-    room.addCorner(0.1f * screenWidth, 0.1f * screenHeight);
-    room.addCorner(0.9f * screenWidth, 0.1f * screenHeight);
-    room.addCorner(0.9f * screenWidth, 0.9f * screenHeight);
-    room.addCorner(0.1f * screenWidth, 0.9f * screenHeight);
+    room.addCorner(0.1f * Room::screenWidth, 0.1f * Room::screenHeight);
+    room.addCorner(0.9f * Room::screenWidth, 0.1f * Room::screenHeight);
+    room.addCorner(0.9f * Room::screenWidth, 0.9f * Room::screenHeight);
+    room.addCorner(0.1f * Room::screenWidth, 0.9f * Room::screenHeight);
     room.checkCorners();
 }
 
@@ -36,10 +33,10 @@ void addRectangle(Room& room)
 void addOctagon(Room& room)
 {
     constexpr int sides = 8;
-    const float radius = 0.4f * screenHeight / std::cos(std::numbers::pi_v<float> / sides);
+    const float radius = 0.4f * Room::screenHeight / std::cos(std::numbers::pi_v<float> / sides);
     for (int k = 0; k < sides; ++k) {
         const float angle = std::numbers::pi_v<float> * (2.0f * static_cast<float>(k) + 1.0f) / sides;
-        room.addCorner(0.5f * screenWidth + radius * std::cos(angle), 0.5f * screenHeight + radius * std::sin(angle));
+        room.addCorner(0.5f * Room::screenWidth + radius * std::cos(angle), 0.5f * Room::screenHeight + radius * std::sin(angle));
     }
     room.checkCorners();
 }
@@ -49,8 +46,8 @@ Room::fieldInfo centralSource(std::int32_t count)
 {
     Room::fieldInfo source;
     source.count = count;
-    source.x = 0.5f * screenWidth;
-    source.y = 0.5f * screenHeight;
+    source.x = 0.5f * Room::screenWidth;
+    source.y = 0.5f * Room::screenHeight;
     source.angleStart = 0.0f;
     source.angleEnd = 360.0f;
     source.color = "blue";
@@ -76,7 +73,7 @@ void updateRoom(benchmark::State& state, Room& room)
 void builtRoom(benchmark::State& state, Passes passes, void (*addWalls)(Room&), std::int32_t particles)
 {
     usePasses(passes);
-    Room room{static_cast<int>(screenWidth), static_cast<int>(screenHeight), 60};
+    Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), 60};
     addWalls(room);
     room.initField(centralSource(particles));
     updateRoom(state, room);
@@ -86,7 +83,7 @@ void builtRoom(benchmark::State& state, Passes passes, void (*addWalls)(Room&), 
 void defaultScene(benchmark::State& state, Passes passes)
 {
     usePasses(passes);
-    Room room{static_cast<int>(screenWidth), static_cast<int>(screenHeight), 60};
+    Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), 60};
     room.loadRoom("rooms/load.room");
     room.loadParticles("particles/load.prtc");
     room.addFields();

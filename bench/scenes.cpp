@@ -12,12 +12,15 @@ namespace Talvine::Bench {
 
 namespace {
 
-constexpr double centreX = 960.0;
-constexpr double centreY = 540.0;
-constexpr double radiusX = 0.44 * 1920.0;
-constexpr double radiusY = 0.42 * 1080.0;
-constexpr double speed = 90.0;
 constexpr double turn = 2.0 * std::numbers::pi;
+
+// The default room's ellipse on the library's screen.
+struct Ellipse {
+    double centreX = 0.5 * static_cast<double>(Room::screenWidth);
+    double centreY = 0.5 * static_cast<double>(Room::screenHeight);
+    double radiusX = 0.44 * static_cast<double>(Room::screenWidth);
+    double radiusY = 0.42 * static_cast<double>(Room::screenHeight);
+};
 
 void requireRoom(std::size_t walls)
 {
@@ -30,12 +33,13 @@ void requireRoom(std::size_t walls)
 PointList ellipseRoom(std::size_t walls)
 {
     requireRoom(walls);
+    const Ellipse e;
     PointList corners;
     corners.reserve(walls + 1);
     for (std::size_t k = 0; k < walls; ++k) {
         const double angle = turn * static_cast<double>(k) / static_cast<double>(walls);
-        corners.push_back({static_cast<float>(centreX + radiusX * std::cos(angle)),
-                           static_cast<float>(centreY + radiusY * std::sin(angle))});
+        corners.push_back({static_cast<float>(e.centreX + e.radiusX * std::cos(angle)),
+                           static_cast<float>(e.centreY + e.radiusY * std::sin(angle))});
     }
     corners.push_back(corners.front());
     return corners;
@@ -47,6 +51,8 @@ Cloud spreadCloud(std::size_t walls, std::size_t count, unsigned seed)
     // The polygon is an affine image of a regular one, whose inscribed circle
     // has cos(pi / walls) of its radius; a little less keeps clear of the walls.
     const double inner = 0.999 * std::cos(std::numbers::pi / static_cast<double>(walls));
+    const Ellipse e;
+    const double speed = Room::velocity;
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     Cloud cloud;
@@ -57,8 +63,8 @@ Cloud spreadCloud(std::size_t walls, std::size_t count, unsigned seed)
         const double radius = inner * std::sqrt(unit(random));
         const double place = turn * unit(random);
         const double heading = turn * unit(random);
-        cloud.positions.push_back({static_cast<float>(centreX + radiusX * radius * std::cos(place)),
-                                   static_cast<float>(centreY + radiusY * radius * std::sin(place))});
+        cloud.positions.push_back({static_cast<float>(e.centreX + e.radiusX * radius * std::cos(place)),
+                                   static_cast<float>(e.centreY + e.radiusY * radius * std::sin(place))});
         cloud.velocities.push_back(
             {static_cast<float>(speed * std::cos(heading)), static_cast<float>(speed * std::sin(heading))});
     }

@@ -8,7 +8,7 @@
 
 namespace Talvine::Bench {
 
-// A room's corners on the default room's ellipse (centred on a 1920 x 1080
+// A room's corners on the default room's ellipse (centred on the library's
 // screen, 0.44 of its width and 0.42 of its height across), closed by a copy of
 // the first corner, so that it has `walls` walls.
 PointList ellipseRoom(std::size_t walls);
@@ -18,11 +18,8 @@ struct Cloud {
     PointList velocities;
 };
 
-// `count` particles at 90 px/s in random directions, spread evenly inside the
+// `count` particles at the library's particle speed in random directions, spread evenly inside the
 // ellipse room of that many walls; the same seed gives the same cloud.
 Cloud spreadCloud(std::size_t walls, std::size_t count, unsigned seed = 1);
-
-// The interval of one update at 60 updates per second.
-inline constexpr float updateInterval = 1.0f / 60.0f;
 
 } // namespace Talvine::Bench

@@ -30,7 +30,7 @@ void libraryUpdates(benchmark::State& state, Passes passes, std::size_t walls, s
     ParticleField field;
     for (std::size_t i = 0; i < particles; ++i)
         field.addParticle(cloud.positions[i].x, cloud.positions[i].y, cloud.velocities[i].x, cloud.velocities[i].y);
-    field.setInterval(updateInterval);
+    field.setInterval(Room::interval);
     for (auto _ : state)
         field.updateField(corners);
     recordRate(state, particles);
@@ -41,7 +41,7 @@ void hostUpdates(benchmark::State& state, std::size_t walls, std::size_t particl
 {
     const PointList corners = ellipseRoom(walls);
     Cloud cloud = spreadCloud(walls, particles);
-    HostField field{std::move(cloud.positions), std::move(cloud.velocities), updateInterval};
+    HostField field{std::move(cloud.positions), std::move(cloud.velocities), Room::interval};
     for (auto _ : state) {
         update(corners, field);
         benchmark::DoNotOptimize(field.positions.data());
