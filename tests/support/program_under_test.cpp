@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -53,6 +56,24 @@ int ppmHeaderNumber(std::istream& in)
     int value = 0;
     in >> value;
     return value;
+}
+
+// A copy of the program built, in a directory of its own inside the working directory.
+fs::path copyOfProgram(const fs::path& workDir)
+{
+    const fs::path copy = workDir / "program" / fs::path(TALVINE_BINARY).filename();
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(TALVINE_BINARY, copy, fs::copy_options::overwrite_existing);
+    return copy;
+}
+
+// Says on standard error why the child does not run the program, and ends it.
+[[noreturn]] void childFails(const std::string& why)
+{
+    const std::string line = "cannot run the program: " + why + "\n";
+    const ssize_t written = write(2, line.data(), line.size());
+    static_cast<void>(written);
+    _exit(127);
 }
 
 } // namespace
@@ -141,7 +162,7 @@ void Scratch::copyFromRepository(const fs::path& relative) const
 
 ProgramUnderTest::ProgramUnderTest(const fs::path& workDir, const std::vector<std::string>& args, bool display,
                                    const std::function<void()>& inChild)
-    : ProgramUnderTest(TALVINE_BINARY, workDir, args, display, inChild)
+    : ProgramUnderTest(copyOfProgram(workDir), workDir, args, display, inChild)
 {
 }
 
@@ -167,8 +188,11 @@ ProgramUnderTest::ProgramUnderTest(const fs::path& binary, const fs::path& workD
     if (pid_ == 0) {
         const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0 || chdir(workDir.c_str()) != 0) {
+        if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) {
             _exit(127);
+        }
+        if (chdir(workDir.c_str()) != 0) {
+            childFails("cannot enter " + workDir.string() + ": " + std::strerror(errno));
         }
         if (!display) {
             unsetenv("DISPLAY");
@@ -176,12 +200,12 @@ ProgramUnderTest::ProgramUnderTest(const fs::path& binary, const fs::path& workD
         if (inChild) {
             try {
                 inChild();
-            } catch (...) {
-                _exit(127);
+            } catch (const std::exception& error) {
+                childFails(error.what());
             }
         }
         execv(argv[0], argv.data());
-        _exit(127);
+        childFails(std::string(argv[0]) + ": " + std::strerror(errno));
     }
 }
 
@@ -197,6 +221,11 @@ std::optional<std::string> ProgramUnderTest::waitForWindow(std::chrono::seconds 
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
+        // A process that has ended shows no window; it stays to be reaped by waitForExit.
+        siginfo_t ended{};
+        if (exited_ || (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid_)) {
+            return std::nullopt;
+        }
         const std::string id = commandOutput("xdotool search --onlyvisible --name '^talvineCL$' 2>/dev/null | head -n 1");
         if (!id.empty()) {
             return id;

@@ -58,13 +58,17 @@ private:
 
 class ProgramUnderTest {
 public:
-    // Starts the binary in `workDir` with the given arguments; with `display`
-    // false it runs with DISPLAY unset. `inChild`, if given, runs in the new
-    // process just before the binary starts (to limit it or change its user);
-    // if it throws, the process ends with status 127.
+    // Starts a copy of the program built in `workDir` with the given
+    // arguments; with `display` false it runs with DISPLAY unset. The copy
+    // lies in the working directory, away from the build tree, so that it
+    // reads only the working directory's files and any user who can enter
+    // the working directory can run it. `inChild`, if given, runs in the new
+    // process just before the binary starts (to limit it or change its user).
+    // If that throws or the binary does not start, the process says why on
+    // its standard error and ends with status 127.
     ProgramUnderTest(const std::filesystem::path& workDir, const std::vector<std::string>& args, bool display = true,
                      const std::function<void()>& inChild = {});
-    // The same for another binary, such as an installed copy of the program.
+    // The same for a binary run where it lies, such as the installed program.
     ProgramUnderTest(const std::filesystem::path& binary, const std::filesystem::path& workDir,
                      const std::vector<std::string>& args, bool display = true,
                      const std::function<void()>& inChild = {});
@@ -72,7 +76,7 @@ public:
     ProgramUnderTest(const ProgramUnderTest&) = delete;
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
-    // The window's X id once it is mapped, or nothing within the timeout.
+    // The window's X id once it is mapped, or nothing within the timeout or once the process has ended.
     std::optional<std::string> waitForWindow(std::chrono::seconds timeout = std::chrono::seconds(20)) const;
     // Holds a key (an xdotool key name) long enough for the program to see it.
     void press(const std::string& key) const;
