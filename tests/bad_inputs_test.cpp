@@ -93,6 +93,20 @@ const BadInput cases[] = {
     {"particles file without read permission",
      [](const Scratch& s) { fs::permissions(s.path() / particlesPath, fs::perms::none); }, Run::asOtherUser,
      "error: particles/load.prtc: cannot read it: Permission denied\n", {"error: particles/load.prtc not found"}, 0},
+    {"blur shader is a FIFO", [](const Scratch& s) { makeFifo(s.path() / "shaders/blur2.fs"); }, Run::plain,
+     "warning: shaders/blur2.fs: is not a regular file: drawing without the blur\n", {}, 0},
+    {"blur shader is a directory",
+     [](const Scratch& s) {
+         fs::remove(s.path() / "shaders/blur2.fs");
+         fs::create_directory(s.path() / "shaders/blur2.fs");
+     },
+     Run::plain, "warning: shaders/blur2.fs: is not a regular file: drawing without the blur\n", {}, 0},
+    {"marks shader is a dangling link",
+     [](const Scratch& s) {
+         fs::remove(s.path() / "shaders/marks.fs");
+         fs::create_symlink("no-such-shader.fs", s.path() / "shaders/marks.fs");
+     },
+     Run::plain, "warning: shaders/marks.fs: not found: drawing the marks with the default shader\n", {}, 0},
     {"empty room", [](const Scratch& s) { s.writeFile(roomPath, ""); }, Run::plain, noCorners, {}, 0},
     {"garbage for particles", [](const Scratch& s) { s.writeFile(particlesPath, "\xde\xad\xbe\xef\x01\x02 \xff"); },
      Run::plain,
@@ -170,6 +184,11 @@ TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
                                             fs::perms::others_read | fs::perms::others_exec);
         if (::getpwnam("nobody") == nullptr)
             GTEST_SKIP() << "running as root and there is no user nobody to read the file as";
+        // The copy of the program lies in the working directory, but its libraries or the
+        // directories above may still be closed to nobody.
+        ProgramUnderTest probe(scratch.path(), {"--version"}, false, becomeNobody);
+        if (probe.waitForExit(30s) != 0)
+            GTEST_SKIP() << "nobody cannot run the program from " << scratch.path() << ": " << probe.standardError();
         inChild = becomeNobody;
     } else if (c.run == Run::withMemoryLimit) {
         inChild = limitMemory;

@@ -1,6 +1,7 @@
-// The program as installed by `cmake --install`, started from a directory of
-// its own: it reads the files shipped with it wherever the working directory
-// has none, and the working directory's own files first.
+// The program as installed by `cmake --install`, and as built in the build
+// directory, started from a directory of its own: it reads the files shipped
+// with it (the source tree's, for the built one) wherever the working
+// directory has none, and the working directory's own files first.
 #include "support/program_under_test.h"
 
 #include <gtest/gtest.h>
@@ -41,17 +42,17 @@ bool hasLine(const std::string& text, const std::string& line)
     return text.find(line) != std::string::npos;
 }
 
-// Runs the installed program in `scratch` until it has shown a few frames,
+// Runs the program in `scratch` until it has shown a few frames,
 // takes a screenshot, and ends it with Escape; returns the screenshot and its
 // standard output.
-struct InstalledRun {
+struct ProgramRun {
     Screenshot shot;
     std::string output;
 };
 
-InstalledRun runInstalled(const Scratch& scratch)
+ProgramRun runFrom(const char* binary, const Scratch& scratch)
 {
-    ProgramUnderTest program(TALVINE_INSTALLED_BINARY, scratch.path(), {});
+    ProgramUnderTest program(binary, scratch.path(), {});
     EXPECT_TRUE(program.waitForWindow().has_value()) << program.standardError();
     // A runtime may take a while over its first update; wait for the first
     // frame on the screen, then let a few more pass.
@@ -60,7 +61,7 @@ InstalledRun runInstalled(const Scratch& scratch)
         std::this_thread::sleep_for(250ms);
     }
     std::this_thread::sleep_for(1000ms);
-    InstalledRun run{Screenshot::ofScreen(scratch.path()), ""};
+    ProgramRun run{Screenshot::ofScreen(scratch.path()), ""};
     program.press("Escape");
     const auto status = program.waitForExit();
     EXPECT_EQ(status, 0) << program.standardError();
@@ -72,10 +73,17 @@ InstalledRun runInstalled(const Scratch& scratch)
 constexpr int shippedCornerX = 1805;
 constexpr int shippedCornerY = 540;
 
-TEST(InstalledProgram, ReadsItsShippedFilesFromAnEmptyDirectory)
+struct Program {
+    const char* name;
+    const char* binary;
+};
+
+class ShippedFiles : public ::testing::TestWithParam<Program> {};
+
+TEST_P(ShippedFiles, AreReadFromAnEmptyDirectory)
 {
     const Scratch empty(false);
-    const InstalledRun run = runInstalled(empty);
+    const ProgramRun run = runFrom(GetParam().binary, empty);
 
     EXPECT_FALSE(hasLine(run.output, "not found")) << run.output;
     EXPECT_TRUE(hasLine(run.output, "shaders/blur2.fs] Text file loaded successfully")) << run.output;
@@ -85,11 +93,11 @@ TEST(InstalledProgram, ReadsItsShippedFilesFromAnEmptyDirectory)
     EXPECT_TRUE(showsParticles(run.shot)) << "no shipped clouds";
 }
 
-TEST(InstalledProgram, ReadsTheWorkingDirectorysFilesFirst)
+TEST_P(ShippedFiles, ComeAfterTheWorkingDirectorysFiles)
 {
     const Scratch own(false);
     own.writeFile("rooms/load.room", "p\n300 300\n1600 300\n1600 800\n300 800\n");
-    const InstalledRun run = runInstalled(own);
+    const ProgramRun run = runFrom(GetParam().binary, own);
 
     EXPECT_FALSE(hasLine(run.output, "not found")) << run.output;
     for (const int x : {400, 950, 1500}) {
@@ -99,5 +107,9 @@ TEST(InstalledProgram, ReadsTheWorkingDirectorysFilesFirst)
     // It has no particles file of its own, so the shipped one is read.
     EXPECT_TRUE(showsParticles(run.shot)) << "no shipped clouds";
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ShippedFiles,
+                         ::testing::Values(Program{"installed", TALVINE_INSTALLED_BINARY}, Program{"built", TALVINE_BINARY}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -533,15 +533,15 @@ private:
 
 TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDrawsDirect)
 {
-    const std::string warning = "warning: shaders/blur2.fs did not compile: drawing without the blur\n";
     struct Case {
         const char* name;
         const char* blurFile; // null: no file at all
-        bool warns;
+        const char* warning;
     };
     const Case cases[] = {
-        {"broken", "#version 330\nthis is not a shader\n", true},
-        {"missing", nullptr, false},
+        {"broken", "#version 330\nthis is not a shader\n",
+         "warning: shaders/blur2.fs did not compile: drawing without the blur\n"},
+        {"missing", nullptr, "warning: shaders/blur2.fs: not found: drawing without the blur\n"},
     };
     Talvine::Room room;
     room.initField(source(0, 0.0f, 0.0f, "orange"));
@@ -552,6 +552,9 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
             ("talvine-render-" + std::to_string(::getpid()) + "-" + c.name);
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory / "shaders");
+        for (const char* other : {"shaders/rotate.fs", "shaders/marks.fs"}) {
+            std::filesystem::copy_file(other, directory / other);
+        }
         if (c.blurFile != nullptr) {
             std::ofstream(directory / "shaders" / "blur2.fs") << c.blurFile;
         }
@@ -568,7 +571,7 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
         render.reset();
         std::filesystem::remove_all(directory);
 
-        EXPECT_EQ(said, c.warns ? warning : "") << c.name;
+        EXPECT_EQ(said, c.warning) << c.name;
         EXPECT_EQ(blurred.differingPixels(direct), 0) << c.name;
         EXPECT_EQ(blurred.at(300, 200), white) << c.name;
         EXPECT_EQ(wallsHidden.at(300, 200), black) << c.name << ": the blurred mode still hides the walls";

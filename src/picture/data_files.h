@@ -1,14 +1,18 @@
 // Where the program finds its data files (room, particles, shaders): in the
-// working directory first, as always, then among the files installed with it.
+// working directory first, as always, then among the files installed with it,
+// or the source tree's for the program in the build tree it was built in.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace Talvine {
 
-// The directory of the files installed with this program, found from the
-// program's own location; empty when that location cannot be read.
+// The directory of the files shipped with this program, found from the
+// program's own location: the source tree for the program in its build
+// directory, else the installed files; empty when that location cannot be read.
 std::filesystem::path shippedDataDir();
 
 // The path to open for a data file named relative to the working directory
@@ -21,5 +25,11 @@ std::string findDataFile(const std::string& name, const std::filesystem::path& s
 
 // findDataFile with shippedDataDir().
 std::string findDataFile(const std::string& name);
+
+// The path of a shader file found as findDataFile finds it, when it is a
+// regular file that opens for reading. Otherwise one line on standard error,
+// "warning: PATH: REASON: WITHOUT_IT", and nothing. The kind of file is
+// checked before opening, so a FIFO never blocks the start.
+std::optional<std::string> findShaderFile(const std::string& name, std::string_view withoutIt);
 
 } // namespace Talvine

@@ -102,15 +102,21 @@ void drawPass(const Texture& source, const Shader& shader, const LitTiles& tiles
     EndShaderMode();
 }
 
-bool reportBlurCompiled(const Shader& blurShader)
+// raylib's default shader stands in for a file that cannot be read; no vertex
+// shader file gives raylib's default one, without a failed read of an empty name.
+raylib::Shader fragmentShader(const std::optional<std::string>& file)
 {
-    // A missing file gives raylib's default shader, which is valid; a file that
-    // does not compile gives an invalid one, which would draw nothing at all.
+    return raylib::Shader(nullptr, file ? file->c_str() : nullptr);
+}
+
+bool reportBlurCompiled(const Shader& blurShader, bool read)
+{
+    // A file that does not compile gives an invalid shader, which would draw nothing at all.
     const bool compiled = IsShaderValid(blurShader);
-    if (!compiled) {
+    if (read && !compiled) {
         std::cerr << "warning: " << blurShaderName << " did not compile: drawing without the blur" << std::endl;
     }
-    return compiled;
+    return read && compiled;
 }
 
 void finishFrame(bool showFps, const std::function<void()>& onTop)
@@ -140,13 +146,13 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
       blurTarget(frameWidth, frameHeight),
       litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, lineSlack),
       litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack),
-      // No vertex shader file: raylib's default one, without a failed read of an empty name.
-      blurShader(nullptr, findDataFile(blurShaderName).c_str()),
-      rotateShader(nullptr, findDataFile("shaders/rotate.fs").c_str()),
-      marksShader(nullptr, findDataFile("shaders/marks.fs").c_str()),
+      blurFile(findShaderFile(blurShaderName, "drawing without the blur")),
+      blurShader(fragmentShader(blurFile)),
+      rotateShader(fragmentShader(findShaderFile("shaders/rotate.fs", "going without it"))),
+      marksShader(fragmentShader(findShaderFile("shaders/marks.fs", "drawing the marks with the default shader"))),
       resolutionLoc(blurShader.GetLocation("resolution")),
       directionLoc(blurShader.GetLocation("direction")),
-      blurCompiled(reportBlurCompiled(blurShader)),
+      blurCompiled(reportBlurCompiled(blurShader, blurFile.has_value())),
       marksCompiled(IsShaderValid(marksShader))
 {
     const Vector2 resolution{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace Talvine {
 
@@ -58,6 +59,7 @@ private:
     LitTiles litAlongRows; // what the horizontal pass can light
     LitTiles litAround;    // what the vertical pass, and so the picture, can light
     std::optional<raylib::RenderTexture> pictureTarget;
+    std::optional<std::string> blurFile;
     raylib::Shader blurShader;
     raylib::Shader rotateShader; // loaded and released with the rest, never bound
     raylib::Shader marksShader;
