@@ -60,9 +60,6 @@ public:
     // A particle bounces off every wall its step meets, up to a few per step,
     // and a particle that started inside a closed room stays in it.
     void updateField(PointList walls);
-    // Particles that the room's safety net put back after the exact tests of
-    // steps and sweeps let them out; zero unless something is wrong.
-    std::int64_t getRescueCount() const;
 
     const PointList& getVelocities() const;
     float getInterval() const;

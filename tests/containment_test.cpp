@@ -79,7 +79,7 @@ TEST_P(CornerBounce, ParticleInACornerBouncesOffBothWalls)
     EXPECT_NEAR(position.y, 8.8f, 1e-3f);
     EXPECT_FLOAT_EQ(field.getVelocities()[0].x, -60.0f);
     EXPECT_FLOAT_EQ(field.getVelocities()[0].y, -60.0f);
-    EXPECT_EQ(field.getRescueCount(), 0);
+    EXPECT_EQ(Record::of(field).rescueCount(), 0);
 }
 
 // The collision pass bounces a particle lying on a wall whichever way it moves:
@@ -95,7 +95,7 @@ TEST_P(CornerBounce, ParticleOnAWallMovingInIsNotBouncedOut)
     EXPECT_EQ(field.getPositions()[0].x, 5.0f);
     EXPECT_EQ(field.getPositions()[0].y, 1.0f);
     EXPECT_EQ(field.getVelocities()[0].y, 60.0f);
-    EXPECT_EQ(field.getRescueCount(), 0);
+    EXPECT_EQ(Record::of(field).rescueCount(), 0);
 }
 
 // In a room far smaller than one step, a particle would bounce on and on: after
@@ -112,7 +112,7 @@ TEST_P(CornerBounce, StepStillCrossingAfterTheLastBounceIsNotTaken)
     EXPECT_EQ(field.getPositions()[0].y, start.y);
     EXPECT_EQ(field.getVelocities()[0].x, -90.0f);
     EXPECT_EQ(field.getVelocities()[0].y, -30.0f);
-    EXPECT_EQ(field.getRescueCount(), 0);
+    EXPECT_EQ(Record::of(field).rescueCount(), 0);
 }
 
 // A particle outside a room is none of its business; one on an open wall list
@@ -126,7 +126,7 @@ TEST_P(CornerBounce, ParticlesOutsideAClosedRoomFlyOn)
     ParticleField open = fieldOf({5, 9.5f}, {0, 60});
     open.updateField({{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10.5f}});
     EXPECT_TRUE(open.getVelocities()[0].y < 0.0f);
-    EXPECT_EQ(open.getRescueCount(), 0);
+    EXPECT_EQ(Record::of(open).rescueCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, CornerBounce, ::testing::Values(Passes::fused, Passes::reference), passesName);
@@ -210,7 +210,7 @@ TEST_P(TurningWall, PushesTheParticleItPassesBackInside)
               std::hypot(carried.x - start.x, carried.y - start.y));
     EXPECT_NEAR(velocity.x, c.expectedVelocity.x, 1e-3f);
     EXPECT_NEAR(velocity.y, c.expectedVelocity.y, 1e-3f);
-    EXPECT_EQ(room.getField(0).getRescueCount(), 0);
+    EXPECT_EQ(Record::of(room.getField(0)).rescueCount(), 0);
 }
 
 // Mirrored about a wall turned by 0.05 degrees: (-90 sin 0.1, 90 cos 0.1).
@@ -287,7 +287,7 @@ TEST_P(LongRun, DefaultRoomKeepsEveryParticleInsideAtItsSpeed)
                     << "field " << f << " particle " << i << " after update " << update;
             }
             ASSERT_EQ(outside, 0u) << "field " << f << " after update " << update;
-            ASSERT_EQ(field.getRescueCount(), 0) << "field " << f << " after update " << update;
+            ASSERT_EQ(Record::of(field).rescueCount(), 0) << "field " << f << " after update " << update;
         }
     }
 }

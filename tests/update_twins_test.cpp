@@ -4,6 +4,8 @@
 // their shortcuts decide: crossings at the ends of both ranges, steps at the
 // parallel bound, NaN, signed zeros, infinities, and blocks the particles do
 // not fill.
+#include "col_code.h"
+#include "device_walls.h"
 #include "lane_update.h"
 #include "passes.h"
 #include "room_fixtures.h"
@@ -54,20 +56,6 @@ struct Updated {
     std::int64_t rescues = 0;
 };
 
-std::vector<Kernels::Wall> wallsOf(const PointList& corners)
-{
-    std::vector<Kernels::Wall> walls;
-    for (std::size_t k = 1; k < corners.size(); ++k)
-        walls.push_back(Kernels::wallBetween(corners[k - 1], corners[k]));
-    return walls;
-}
-
-Kernels::RoomWalls roomWallsOf(const std::vector<Kernels::Wall>& walls, const PointList& corners)
-{
-    return {walls.data(), walls.size(), Geometry::isClosed(corners) ? walls.size() : 0,
-            Geometry::orientationOf(corners)};
-}
-
 Updated start(const TwinCase& c)
 {
     Updated field;
@@ -84,7 +72,7 @@ Updated byScalar(const TwinCase& c)
     Updated field = start(c);
     for (std::size_t i = 0; i < field.positions.size(); ++i) {
         std::int32_t rescues = 0;
-        Kernels::updateParticle(roomWallsOf(walls, c.corners), c.timeStep, field.positions[i], field.velocities[i],
+        Kernels::updateParticle(roomWallsOf(walls.data(), c.corners), c.timeStep, field.positions[i], field.velocities[i],
                                 rescues);
         field.rescues += rescues;
     }
@@ -99,7 +87,7 @@ Updated byLanes(const TwinCase& c)
     const Kernels::FieldParticles particles{field.positions.data(), field.velocities.data(), rescues.data(),
                                             field.positions.size(), c.timeStep};
     for (std::size_t block = 0; block < Kernels::blocksOf(particles.count); ++block)
-        Kernels::updateBlock(roomWallsOf(walls, c.corners), particles, block);
+        Kernels::updateBlock(roomWallsOf(walls.data(), c.corners), particles, block);
     for (const std::int32_t count : rescues)
         field.rescues += count;
     return field;
@@ -114,7 +102,7 @@ Updated byPasses(const TwinCase& c, Passes passes)
     usePasses(passes);
     field.updateField(c.corners);
     usePasses(Passes::fused);
-    return {field.getPositions(), field.getVelocities(), field.getRescueCount()};
+    return {field.getPositions(), field.getVelocities(), ParticleField::ColCode::of(field).rescueCount()};
 }
 
 ::testing::AssertionResult same(const Updated& expected, const Updated& actual)

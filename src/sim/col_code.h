@@ -36,6 +36,10 @@ public:
     static ColCode& of(ParticleField& field);
     static const ColCode& of(const ParticleField& field);
 
+    // Particles that the room's safety net put back after the exact tests of
+    // steps and sweeps let them out; zero unless something is wrong.
+    std::int64_t rescueCount() const { return memory.rescueCount(); }
+
     // The process-wide in-order queue on the chosen device, created at its first use.
     static sycl::queue& q_shared();
 

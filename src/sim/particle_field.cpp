@@ -202,8 +202,6 @@ void ColCode::advanceClock()
     }
 }
 
-std::int64_t ParticleField::getRescueCount() const { return heldRecord(code).memory.rescueCount(); }
-
 const PointList& ParticleField::getVelocities() const { return heldRecord(code).velocities; }
 
 float ParticleField::getInterval() const { return heldRecord(code).interval; }
