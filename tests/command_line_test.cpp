@@ -91,6 +91,32 @@ TEST(CommandLine, SceneNamesBothFilesAndLaterOptionsWin)
     EXPECT_EQ(sceneAfter.roomPath, "rooms/stadium.room");
 }
 
+// Files named on the command line must exist; the defaults need not.
+TEST(CommandLine, KnowsWhichFilesWereNamedAndWhichScene)
+{
+    const Talvine::Options none = parse({});
+    EXPECT_FALSE(none.roomGiven || none.particlesGiven || none.sceneName);
+    const Talvine::Options scene = parse({"--scene", "ellipse"});
+    EXPECT_TRUE(scene.roomGiven && scene.particlesGiven);
+    EXPECT_EQ(scene.sceneName, "ellipse");
+    const Talvine::Options roomAfter = parse({"--scene", "ellipse", "--room", "own.room"});
+    EXPECT_FALSE(roomAfter.sceneName) << "no longer the pair of a scene";
+    EXPECT_TRUE(roomAfter.particlesGiven);
+    const Talvine::Options particles = parse({"--particles", "p.prtc"});
+    EXPECT_TRUE(particles.particlesGiven);
+    EXPECT_FALSE(particles.roomGiven);
+}
+
+TEST(CommandLine, SpeedAndTheListOfScenes)
+{
+    EXPECT_FALSE(parse({}).speedPower);
+    EXPECT_EQ(parse({"--speed", "4"}).speedPower, 2);
+    EXPECT_EQ(parse({"--speed=1/8"}).speedPower, -3);
+    EXPECT_THROW(parse({"--speed", "3"}), Talvine::CommandLineError);
+    EXPECT_TRUE(parse({"--list-scenes"}).listScenes);
+    EXPECT_THROW(parse({"--list-scenes=all"}), Talvine::CommandLineError);
+}
+
 TEST(CommandLine, HelpAndVersionAreAskedForByTheirSwitches)
 {
     EXPECT_TRUE(parse({"--help"}).showHelp);
@@ -153,7 +179,7 @@ TEST(CommandLine, HelpNamesEveryOptionKeyAndFileFormat)
 {
     const std::string help = Talvine::helpText();
     for (const char* word : {"--room FILE", "--particles FILE", "--scene NAME", "-r, --rotate", "--device",
-                             "--frames N", "--record FILE", "--window WxH", "-h, --help", "--version", "Space",
+                             "--frames N", "--record FILE", "--window WxH", "--speed S", "--list-scenes", "-h, --help", "--version", "Space",
                              "A      additive light", "H      help panel", "left click", "Esc", "Room file",
                              "Particles file"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;

@@ -19,6 +19,7 @@ namespace {
 
 using Testing::RoomSettingsTest;
 using Testing::TempFile;
+using Testing::expectPoints;
 
 constexpr const char* exampleRoom = "r\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 0.9\n";
 const PointList exampleCorners = {{192, 108}, {1728, 108}, {1728, 972}, {192, 972}, {192, 108}};
@@ -29,15 +30,6 @@ struct Box {
     float minY;
     float maxY;
 };
-
-void expectPoints(const PointList& actual, const PointList& expected)
-{
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(actual[i].x, expected[i].x) << "corner " << i;
-        EXPECT_EQ(actual[i].y, expected[i].y) << "corner " << i;
-    }
-}
 
 void expectPointsNear(const PointList& actual, const PointList& expected, float tolerance)
 {

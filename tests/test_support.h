@@ -60,6 +60,16 @@ inline std::string withPath(std::string text, const std::string& path)
     return text;
 }
 
+// The same points in the same order, each coordinate equal.
+inline void expectPoints(const PointList& actual, const PointList& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].x, expected[i].x) << "corner " << i;
+        EXPECT_EQ(actual[i].y, expected[i].y) << "corner " << i;
+    }
+}
+
 // Room's settings are shared by every room: each test starts from the
 // program's values and leaves the settings as it found them.
 class RoomSettingsTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "key_table.h"
 #include "recorder.h"
+#include "time_control.h"
 
 #include <algorithm>
 #include <charconv>
@@ -80,6 +81,33 @@ void chooseScene(Options& options, std::string_view option, std::string_view nam
     }
     options.roomPath = "rooms/" + std::string(name) + ".room";
     options.particlesPath = "particles/" + std::string(name) + ".prtc";
+    options.roomGiven = true;
+    options.particlesGiven = true;
+    options.sceneName = std::string(name);
+}
+
+// Either file named on its own is no longer the pair of a scene.
+void chooseRoom(Options& options, std::string_view, std::string_view path)
+{
+    options.roomPath = path;
+    options.roomGiven = true;
+    options.sceneName.reset();
+}
+
+void chooseParticles(Options& options, std::string_view, std::string_view path)
+{
+    options.particlesPath = path;
+    options.particlesGiven = true;
+    options.sceneName.reset();
+}
+
+int speedPower(std::string_view option, std::string_view value)
+{
+    const std::optional<int> power = TimeControl::parseSpeed(value);
+    if (!power) {
+        badValue(option, value, "expected a speed of 1/8, 1/4, 1/2, 1, 2, 4 or 8");
+    }
+    return *power;
 }
 
 using ValueHandler = std::function<void(Options&, std::string_view option, std::string_view value)>;
@@ -92,9 +120,10 @@ struct ValueOption {
 const std::vector<ValueOption>& valueOptions()
 {
     static const std::vector<ValueOption> table{
-        {"--room", [](Options& o, std::string_view, std::string_view v) { o.roomPath = v; }},
-        {"--particles", [](Options& o, std::string_view, std::string_view v) { o.particlesPath = v; }},
+        {"--room", chooseRoom},
+        {"--particles", chooseParticles},
         {"--scene", chooseScene},
+        {"--speed", [](Options& o, std::string_view n, std::string_view v) { o.speedPower = speedPower(n, v); }},
         {"--device", [](Options& o, std::string_view n, std::string_view v) { o.device = deviceKind(n, v); }},
         {"--frames", [](Options& o, std::string_view n, std::string_view v) { o.frames = frameCount(n, v); }},
         {"--record", [](Options& o, std::string_view n, std::string_view v) { o.recordPath = clipPath(n, v); }},
@@ -112,6 +141,8 @@ bool applySwitch(Options& options, std::string_view word)
         options.showHelp = true;
     } else if (word == "--version") {
         options.showVersion = true;
+    } else if (word == "--list-scenes") {
+        options.listScenes = true;
     } else {
         return false;
     }
@@ -120,7 +151,7 @@ bool applySwitch(Options& options, std::string_view word)
 
 bool isSwitchName(std::string_view name)
 {
-    return name == "--rotate" || name == "--help" || name == "--version";
+    return name == "--rotate" || name == "--help" || name == "--version" || name == "--list-scenes";
 }
 
 constexpr std::string_view usageText = R"(Usage: talvineCL [OPTION]...
@@ -130,16 +161,20 @@ Options:
   --room FILE          read the walls from FILE (default rooms/load.room)
   --particles FILE     read the particle sources from FILE (default particles/load.prtc)
   --scene NAME         short for --room rooms/NAME.room --particles particles/NAME.prtc
+  --list-scenes        list the scenes there are (both files in rooms/ and particles/) and exit
   -r, --rotate         start with the room turning
   --device KIND        run the particles on a gpu (default), a cpu or any device
   --frames N           end the run after N frames
   --record FILE        write the frames shown to FILE, an .mp4, .webp or .gif clip
                        (needs ffmpeg), until Esc or the end of --frames
   --window WxH         open a W x H window showing the whole 1920 x 1080 scene scaled
+  --speed S            start at speed S: 1/8, 1/4, 1/2, 1 (default), 2, 4 or 8
   -h, --help           show this help and exit
   --version            show the version and exit
 A value may also follow its option after '=' (--frames=600). A later option
-overrides an earlier one that sets the same thing.
+overrides an earlier one that sets the same thing. A file or scene named on
+the command line must exist; Ctrl+S saves the scene shown as the next free
+rooms/sceneNNN.room and particles/sceneNNN.prtc.
 
 )";
 

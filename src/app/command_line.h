@@ -18,6 +18,13 @@ namespace Talvine {
 struct Options {
     std::string roomPath;
     std::string particlesPath;
+    // Set by --room, --particles and --scene: such files must exist, while
+    // the default ones may be missing.
+    bool roomGiven = false;
+    bool particlesGiven = false;
+    std::optional<std::string> sceneName;
+    bool listScenes = false;
+    std::optional<int> speedPower; // a power of two, as TimeControl has it
     bool rotating = false;
     std::optional<DeviceKind> device;
     std::optional<std::int64_t> frames;

@@ -7,7 +7,10 @@
 #include <raylib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstdint>
+#include <span>
 
 namespace Talvine {
 
@@ -16,6 +19,7 @@ namespace {
 constexpr int fullFontSize = 20;
 // Below this the default font stops being legible.
 constexpr int smallestFontSize = 10;
+constexpr int comfortableFontSize = 14;
 constexpr int margin = 10;
 constexpr int largestColumnCount = 3;
 constexpr Color backing{16, 16, 24, 255};
@@ -45,11 +49,21 @@ std::int64_t particleCount(const Room& room)
     return particles;
 }
 
-int widestOf(const std::vector<std::string>& lines, std::size_t first, std::size_t end, int fontSize)
+// "12.35 s".
+std::string secondsText(double seconds)
+{
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.2f s", seconds);
+    return text.data();
+}
+
+// The widest of the texts the entries from first to end give.
+template <typename Entry, typename TextOf>
+int widestOf(std::span<const Entry> entries, std::size_t first, std::size_t end, int fontSize, TextOf textOf)
 {
     int widest = 0;
-    for (std::size_t i = first; i < std::min(end, lines.size()); ++i) {
-        widest = std::max(widest, MeasureText(lines[i].c_str(), fontSize));
+    for (std::size_t i = first; i < std::min(end, entries.size()); ++i) {
+        widest = std::max(widest, MeasureText(std::string(textOf(entries[i])).c_str(), fontSize));
     }
     return widest;
 }
@@ -60,6 +74,7 @@ struct PanelLayout {
     int fontSize = fullFontSize;
     int columns = 1;
     std::size_t rows = 0;
+    std::vector<int> labelWidths; // of each column's keys, before their actions
     std::vector<int> columnWidths;
     int width = 0;
     int height = 0;
@@ -67,6 +82,7 @@ struct PanelLayout {
     int lineHeight() const { return fontSize + fontSize / 5; }
     int padding() const { return fontSize * 3 / 5; }
     int gap() const { return fontSize * 3 / 2; }
+    int labelGap() const { return fontSize / 2; }
 };
 
 PanelLayout layoutAt(const HelpPanelLines& lines, int columns, int fontSize)
@@ -75,37 +91,53 @@ PanelLayout layoutAt(const HelpPanelLines& lines, int columns, int fontSize)
     layout.fontSize = fontSize;
     layout.columns = columns;
     layout.rows = (lines.keys.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns);
+    const std::span<const KeyBinding> keys = keyBindings();
     int keysWidth = 0;
     for (int c = 0; c < columns; ++c) {
         const std::size_t first = static_cast<std::size_t>(c) * layout.rows;
-        layout.columnWidths.push_back(widestOf(lines.keys, first, first + layout.rows, fontSize));
+        const std::size_t end = first + layout.rows;
+        layout.labelWidths.push_back(widestOf(keys, first, end, fontSize, [](const KeyBinding& k) { return k.label; }));
+        layout.columnWidths.push_back(layout.labelWidths.back() + layout.labelGap() +
+                                      widestOf(keys, first, end, fontSize, [](const KeyBinding& k) { return k.action; }));
         keysWidth += layout.columnWidths.back() + (c > 0 ? layout.gap() : 0);
     }
-    const int stateWidth = widestOf(lines.state, 0, lines.state.size(), fontSize);
+    const int stateWidth = widestOf(std::span<const std::string>(lines.state), 0, lines.state.size(), fontSize,
+                                    [](const std::string& line) { return line; });
     layout.width = std::max(keysWidth, stateWidth) + 2 * layout.padding();
     layout.height = static_cast<int>(layout.rows + lines.state.size()) * layout.lineHeight() + 2 * layout.padding();
     return layout;
 }
 
-// The largest font at which the panel fits the window, with the fewest
-// columns that allow it; the smallest legible font if nothing fits.
+// The largest font, down to a comfortable one, at which the panel fits in the
+// window's top-right quarter, with the fewest columns that allow it; else the
+// largest legible font at which it fits the window; else the smallest legible
+// font in the columns that overflow least.
 PanelLayout fittingLayout(const HelpPanelLines& lines, int windowWidth, int windowHeight)
 {
     const int roomWidth = windowWidth - 2 * margin;
     const int roomHeight = windowHeight - 2 * margin;
-    for (int fontSize = fullFontSize; fontSize > smallestFontSize; --fontSize) {
-        for (int columns = 1; columns <= largestColumnCount; ++columns) {
-            const PanelLayout layout = layoutAt(lines, columns, fontSize);
-            if (layout.width <= roomWidth && layout.height <= roomHeight) {
-                return layout;
+    struct Fit {
+        int width;
+        int height;
+        int smallestFont;
+    };
+    for (const Fit fit : {Fit{roomWidth / 2, roomHeight / 2, comfortableFontSize}, Fit{roomWidth, roomHeight, smallestFontSize}}) {
+        for (int fontSize = fullFontSize; fontSize >= fit.smallestFont; --fontSize) {
+            for (int columns = 1; columns <= largestColumnCount; ++columns) {
+                const PanelLayout layout = layoutAt(lines, columns, fontSize);
+                if (layout.width <= fit.width && layout.height <= fit.height) {
+                    return layout;
+                }
             }
         }
     }
+    const auto overflow = [&](const PanelLayout& layout) {
+        return std::max(layout.width - roomWidth, layout.height - roomHeight);
+    };
     PanelLayout smallest = layoutAt(lines, 1, smallestFontSize);
     for (int columns = 2; columns <= largestColumnCount; ++columns) {
         const PanelLayout layout = layoutAt(lines, columns, smallestFontSize);
-        if (std::max(layout.width - roomWidth, layout.height - roomHeight) <
-            std::max(smallest.width - roomWidth, smallest.height - roomHeight)) {
+        if (overflow(layout) < overflow(smallest)) {
             smallest = layout;
         }
     }
@@ -123,7 +155,10 @@ HelpPanelLines helpLines(const LoopState& state, const Room& room)
     // Reversing time negates the class-wide step with every field's.
     const bool timeReversed = Room::interval < 0.0f;
     lines.state = {
-        std::string(state.paused ? "paused" : "running") + ", time " + (timeReversed ? "reversed" : "forward"),
+        std::string(state.editing ? "editing" : state.paused ? "paused" : "running") + ", time " +
+            (timeReversed ? "reversed" : "forward"),
+        "simulated time " + secondsText(state.time.seconds(Room::interval)) + ", speed " + state.time.speedLabel(),
+        "scene " + state.sceneName.value_or("from the files named"),
         "room " + turning(state),
         "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls) + ", light " +
             (state.light == ParticleLight::additive ? "additive" : "solid"),
@@ -137,6 +172,7 @@ void drawHelpOverlay(const LoopState& state, const Room& room, int windowWidth, 
 {
     const HelpPanelLines lines = helpLines(state, room);
     const PanelLayout layout = fittingLayout(lines, windowWidth, windowHeight);
+    const std::span<const KeyBinding> keys = keyBindings();
     const int left = windowWidth - margin - layout.width;
     const int top = margin + layout.padding();
     DrawRectangle(left, margin, layout.width, layout.height, backing);
@@ -144,8 +180,11 @@ void drawHelpOverlay(const LoopState& state, const Room& room, int windowWidth, 
     for (int c = 0; c < layout.columns; ++c) {
         for (std::size_t row = 0; row < layout.rows; ++row) {
             const std::size_t i = static_cast<std::size_t>(c) * layout.rows + row;
-            if (i < lines.keys.size()) {
-                DrawText(lines.keys[i].c_str(), columnLeft, top + static_cast<int>(row) * layout.lineHeight(),
+            if (i < keys.size()) {
+                const int y = top + static_cast<int>(row) * layout.lineHeight();
+                DrawText(std::string(keys[i].label).c_str(), columnLeft, y, layout.fontSize, keyText);
+                DrawText(std::string(keys[i].action).c_str(),
+                         columnLeft + layout.labelWidths[static_cast<std::size_t>(c)] + layout.labelGap(), y,
                          layout.fontSize, keyText);
             }
         }

@@ -10,62 +10,43 @@ namespace Talvine {
 
 namespace {
 
-void toggleRotation(KeyTargets& t)
-{
-    t.state.rotating = !t.state.rotating;
-}
-
-void toggleWalls(KeyTargets& t)
-{
-    t.state.showWalls = !t.state.showWalls;
-}
-
-void toggleFps(KeyTargets& t)
-{
-    t.state.showFps = !t.state.showFps;
-}
-
-void reverseTurning(KeyTargets& t)
-{
-    t.state.rotationStep = -t.state.rotationStep;
-}
-
-void toggleBlur(KeyTargets& t)
-{
-    t.state.blurOn = !t.state.blurOn;
-}
-
-void togglePause(KeyTargets& t)
-{
-    t.state.paused = !t.state.paused;
-}
-
-void reverseTime(KeyTargets& t)
-{
-    t.room.reverseInterval();
-}
-
-void toggleLight(KeyTargets& t)
-{
-    t.state.light = t.state.light == ParticleLight::solid ? ParticleLight::additive : ParticleLight::solid;
-}
-
-void toggleHelp(KeyTargets& t)
-{
-    t.state.showHelp = !t.state.showHelp;
-}
-
 const std::array bindings{
-    KeyBinding{KEY_R, "R", "turn the room or stop", toggleRotation},
-    KeyBinding{KEY_L, "L", "walls on or off (blurred picture)", toggleWalls},
-    KeyBinding{KEY_F, "F", "frame-rate counter", toggleFps},
-    KeyBinding{KEY_D, "D", "reverse the direction of turning", reverseTurning},
-    KeyBinding{KEY_B, "B", "blur on or off", toggleBlur},
-    KeyBinding{KEY_SPACE, "Space", "pause or resume", togglePause},
-    KeyBinding{KEY_T, "T", "reverse the flow of time", reverseTime},
-    KeyBinding{KEY_A, "A", "additive light", toggleLight},
-    KeyBinding{KEY_H, "H", "help panel", toggleHelp},
-    KeyBinding{0, "left click", "a ring of particles at the cursor, fading away", nullptr},
+    KeyBinding{KEY_R, "R", "turn the room or stop", [](KeyTargets& t) { t.state.rotating = !t.state.rotating; }},
+    KeyBinding{KEY_L, "L", "walls on or off (blurred picture)",
+        [](KeyTargets& t) { t.state.showWalls = !t.state.showWalls; }},
+    KeyBinding{KEY_F, "F", "frame-rate counter", [](KeyTargets& t) { t.state.showFps = !t.state.showFps; }},
+    KeyBinding{KEY_D, "D", "reverse the direction of turning",
+        [](KeyTargets& t) { t.state.rotationStep = -t.state.rotationStep; }},
+    KeyBinding{KEY_B, "B", "blur on or off", [](KeyTargets& t) { t.state.blurOn = !t.state.blurOn; }},
+    KeyBinding{KEY_SPACE, "Space", "pause or resume", [](KeyTargets& t) { t.state.paused = !t.state.paused; }},
+    KeyBinding{KEY_T, "T", "reverse the flow of time", [](KeyTargets& t) { t.room.reverseInterval(); }},
+    KeyBinding{KEY_A, "A", "additive light",
+        [](KeyTargets& t) {
+            t.state.light = t.state.light == ParticleLight::solid ? ParticleLight::additive : ParticleLight::solid;
+        }},
+    KeyBinding{KEY_H, "H", "help panel", [](KeyTargets& t) { t.state.showHelp = !t.state.showHelp; }},
+    KeyBinding{KEY_BACKSPACE, "Backspace", "restart the scene at time 0", [](KeyTargets& t) { t.shell.reset(); }},
+    KeyBinding{KEY_MINUS, "-", "slower, down to 1/8x", [](KeyTargets& t) { t.shell.slower(); }},
+    KeyBinding{KEY_EQUAL, "+ (=)", "faster, up to 8x", [](KeyTargets& t) { t.shell.faster(); }},
+    KeyBinding{KEY_RIGHT, "Right", "one update while paused", [](KeyTargets& t) { t.shell.stepOnce(); }},
+    KeyBinding{KEY_PAGE_DOWN, "PgDn", "next scene of rooms/ and particles/",
+        [](KeyTargets& t) { t.shell.switchScene(+1); }},
+    KeyBinding{KEY_PAGE_UP, "PgUp", "previous scene", [](KeyTargets& t) { t.shell.switchScene(-1); }},
+    KeyBinding{KEY_S, "Ctrl+S", "save as the next free sceneNNN", [](KeyTargets& t) { t.shell.save(); }, true},
+    KeyBinding{KEY_E, "E", "editing on or off", [](KeyTargets& t) { t.shell.toggleEditing(); }},
+    KeyBinding{KEY_N, "N", "editing: draw a new room, click by click", [](KeyTargets& t) { t.shell.newRoom(); }},
+    KeyBinding{KEY_C, "C", "editing: next colour of the source",
+        [](KeyTargets& t) { t.shell.cycleColourAtPointer(); }},
+    KeyBinding{KEY_DELETE, "Delete", "editing: remove the corner or source",
+        [](KeyTargets& t) { t.shell.deleteAtPointer(); }},
+    KeyBinding{KEY_Z, "Ctrl+Z", "editing: undo", [](KeyTargets& t) { t.shell.undo(); }, true},
+    KeyBinding{0, "left click", "a ring of particles at the cursor", nullptr},
+    KeyBinding{0, "drag", "editing: move a corner or source", nullptr},
+    KeyBinding{0, "click wall", "editing: a new corner there", nullptr},
+    KeyBinding{0, "drag out", "editing: a source aimed along the drag", nullptr},
+    KeyBinding{0, "right click", "editing: remove the corner or source", nullptr},
+    KeyBinding{0, "wheel", "editing: count, or the new source's range", nullptr},
+    KeyBinding{KEY_F12, "F12", "screenshot", nullptr},
     KeyBinding{KEY_ESCAPE, "Esc", "quit", nullptr},
 };
 
@@ -86,8 +67,9 @@ std::string keyHelpLine(const KeyBinding& binding)
 
 void handleKeys(KeyTargets targets)
 {
+    const bool control = IsKeyDown(KEY_LEFT_CONTROL) || IsKeyDown(KEY_RIGHT_CONTROL);
     for (const KeyBinding& binding : bindings) {
-        if (binding.act != nullptr && IsKeyPressed(binding.key)) {
+        if (binding.act != nullptr && binding.withControl == control && IsKeyPressed(binding.key)) {
             binding.act(targets);
         }
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "loop_state.h"
+#include "shell.h"
 #include "talvineCL.h"
 
 #include <span>
@@ -16,6 +17,7 @@ namespace Talvine {
 struct KeyTargets {
     LoopState& state;
     Room& room;
+    Shell& shell;
 };
 
 struct KeyBinding {
@@ -24,6 +26,8 @@ struct KeyBinding {
     std::string_view action;  // what it does, in a few words
     // Nothing for an input handled elsewhere: the mouse, or Esc, raylib's own exit key.
     void (*act)(KeyTargets&);
+    // Acts only with Ctrl held, as a plain key acts only without it.
+    bool withControl = false;
 };
 
 // Every input of a run, in the order its actions run within a frame.

@@ -1,8 +1,9 @@
 // What the frame loop keeps from one frame to the next: the switches of the
-// keys and the name of the device the particles run on.
+// keys, the pace of simulated time and the name of the device the particles run on.
 #pragma once
 
 #include "render.h"
+#include "time_control.h"
 
 #include <optional>
 #include <string>
@@ -18,6 +19,11 @@ struct LoopState {
     bool rotating = false;
     bool paused = false;
     bool showHelp = false;
+    // While editing the simulation holds still.
+    bool editing = false;
+    TimeControl time;
+    // The scene of rooms/ and particles/ on show, if the run shows one.
+    std::optional<std::string> sceneName;
     ParticleLight light = ParticleLight::solid;
     float rotationStep = initialRotationStep;
     // Known once the first update with a field has made the device queue.

@@ -1,11 +1,14 @@
 // talvineCL: start-up, the frame loop with its keys, and an orderly shutdown.
-#include "click_rings.h"
 #include "command_line.h"
 #include "data_files.h"
 #include "help_overlay.h"
 #include "key_table.h"
 #include "loop_state.h"
 #include "recorder.h"
+#include "scene_list.h"
+#include "scene_view.h"
+#include "shell.h"
+#include "simulation_step.h"
 #include "render.h"
 #include "talvineCL.h"
 
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -33,47 +37,6 @@ constexpr int windowWidth = 1920;
 constexpr int windowHeight = 1080;
 constexpr int targetFps = 60;
 using Talvine::LoopState;
-
-// A left click inside the room emits a ring there; the window point is taken
-// back to scene pixels first when the scene is letterboxed.
-void handleClick(Talvine::ClickRings& rings, Talvine::Room& room, const std::optional<Talvine::Letterbox>& letterbox)
-{
-    if (!IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
-        return;
-    }
-    const Vector2 cursor = GetMousePosition();
-    const Talvine::Point2f inWindow{cursor.x, cursor.y};
-    const std::optional<Talvine::Point2f> inScene = letterbox ? letterbox->toScene(inWindow) : inWindow;
-    if (inScene) {
-        rings.emitAt(room, *inScene);
-    }
-}
-
-// The device queue is made by the first update that moves a field; its device
-// is named in raylib's log once, right then. Asking earlier would make the
-// queue in runs that never need one.
-void noteDevice(LoopState& state, bool queueMade)
-{
-    if (state.deviceName || !queueMade) {
-        return;
-    }
-    state.deviceName = Talvine::deviceName();
-    TraceLog(LOG_INFO, "SYCL: Particles run on device: %s", state.deviceName->c_str());
-}
-
-// One simulated frame: fields move against the walls as they stand, then the walls turn.
-void stepSimulation(LoopState& state, Talvine::Room& room)
-{
-    if (state.paused) {
-        return;
-    }
-    const bool anyField = room.getFieldCount() > 0;
-    room.updateFields();
-    noteDevice(state, anyField);
-    if (state.rotating) {
-        room.rotateRoom(state.rotationStep);
-    }
-}
 
 // The picture on the window now, owned until it goes out of scope.
 class ShownPicture {
@@ -127,6 +90,7 @@ int run(const Talvine::Options& options)
     std::cout << "ok-1" << std::endl;
     room.loadRoom(Talvine::findDataFile(options.roomPath));
     room.loadParticles(Talvine::findDataFile(options.particlesPath));
+    Talvine::Room loaded = room;
     room.addFields();
     if (!room.getSources().empty() && room.getFieldCount() == 0) {
         return 1; // not one source could be made into a field, and addFields said why
@@ -136,19 +100,22 @@ int run(const Talvine::Options& options)
     // The simulation stays in scene pixels whatever the window's size.
     const Talvine::WindowSize scene{windowWidth, windowHeight};
     const Talvine::WindowSize shown = options.window.value_or(scene);
-    std::optional<Talvine::Letterbox> letterbox;
-    if (shown != scene) {
-        letterbox.emplace(shown, scene);
-    }
+    const Talvine::SceneView view(shown, scene);
 
     raylib::Window window(shown.width, shown.height, "talvineCL", 0, LOG_ALL);
     SetTargetFPS(targetFps);
-    Talvine::RenderResources render(letterbox);
+    Talvine::RenderResources render(view.box());
 
     LoopState state;
     state.rotating = options.rotating;
+    state.sceneName = Talvine::sceneNameOf(options.roomPath, options.particlesPath);
+    if (options.speedPower) {
+        state.time.setSpeedPower(*options.speedPower);
+    }
+    Talvine::Shell shell(room, state, view, std::move(loaded), std::filesystem::current_path());
     std::optional<Talvine::Recorder> recorder;
     const auto drawOnTop = [&] {
+        shell.drawOnTop(shown.width, shown.height);
         if (state.showHelp) {
             Talvine::drawHelpOverlay(state, room, shown.width, shown.height);
         }
@@ -157,14 +124,14 @@ int run(const Talvine::Options& options)
         }
     };
 
-    Talvine::ClickRings rings;
     std::int64_t framesShown = 0;
     while (!runIsOver(options, framesShown)) {
-        Talvine::handleKeys({state, room});
-        handleClick(rings, room, letterbox);
-        stepSimulation(state, room);
+        Talvine::handleKeys({state, room, shell});
+        shell.handlePointer();
+        Talvine::advanceFrame(state, room);
         wallPoints = room.getCorners();
         render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.light, drawOnTop);
+        shell.endFrame();
         ++framesShown;
     }
     if (recorder) {
@@ -193,6 +160,20 @@ int main(int argc, char** argv)
     if (options.showVersion) {
         std::cout << "talvineCL " << TALVINE_VERSION << std::endl;
         return 0;
+    }
+    const std::vector<Talvine::SceneFiles> scenes =
+        Talvine::listScenes(std::filesystem::current_path(), Talvine::shippedDataDir());
+    if (options.listScenes) {
+        for (const Talvine::SceneFiles& scene : scenes) {
+            std::cout << scene.name << "\n";
+        }
+        std::cout.flush();
+        return 0;
+    }
+    if (const std::optional<std::string> missing =
+            Talvine::missingChoice(options, scenes, Talvine::shippedDataDir())) {
+        std::cerr << "talvineCL: " << *missing << std::endl;
+        return 1;
     }
     for (const std::string& warning : options.warnings) {
         std::cerr << "talvineCL: warning: " << warning << std::endl;

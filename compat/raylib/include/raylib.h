@@ -100,20 +100,37 @@ typedef enum {
 typedef enum {
     KEY_NULL = 0,
     KEY_SPACE = 32,
+    KEY_MINUS = 45,
+    KEY_EQUAL = 61,
     KEY_A = 65,
     KEY_B = 66,
+    KEY_C = 67,
     KEY_D = 68,
+    KEY_E = 69,
     KEY_F = 70,
     KEY_H = 72,
     KEY_L = 76,
+    KEY_N = 78,
     KEY_R = 82,
+    KEY_S = 83,
     KEY_T = 84,
+    KEY_Z = 90,
     KEY_ESCAPE = 256,
-    KEY_F12 = 301
+    KEY_BACKSPACE = 259,
+    KEY_DELETE = 261,
+    KEY_RIGHT = 262,
+    KEY_PAGE_UP = 266,
+    KEY_PAGE_DOWN = 267,
+    KEY_F12 = 301,
+    KEY_KP_SUBTRACT = 333,
+    KEY_KP_ADD = 334,
+    KEY_LEFT_CONTROL = 341,
+    KEY_RIGHT_CONTROL = 345
 } KeyboardKey;
 
 typedef enum {
-    MOUSE_BUTTON_LEFT = 0
+    MOUSE_BUTTON_LEFT = 0,
+    MOUSE_BUTTON_RIGHT = 1
 } MouseButton;
 
 typedef enum {
@@ -206,8 +223,12 @@ RLAPI void ClearBackground(Color color);
 
 /* Input */
 RLAPI bool IsKeyPressed(int key);
+RLAPI bool IsKeyDown(int key);
 RLAPI bool IsMouseButtonPressed(int button);
+RLAPI bool IsMouseButtonDown(int button);
+RLAPI bool IsMouseButtonReleased(int button);
 RLAPI Vector2 GetMousePosition(void);
+RLAPI float GetMouseWheelMove(void);
 
 /* Log */
 RLAPI void SetTraceLogLevel(int logLevel);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -72,6 +73,8 @@ struct Core {
     std::bitset<mouseButtonCount> buttonsDown;
     std::bitset<mouseButtonCount> buttonsDownBefore;
     Vector2 mousePosition{0.0f, 0.0f};
+    // The last scroll of this poll, as raylib keeps it: two notches in one poll count as one.
+    Vector2 wheelMove{0.0f, 0.0f};
     bool shouldClose = false;
 };
 
@@ -104,6 +107,13 @@ void onMouseButton(GLFWwindow* /*window*/, int button, int action, int /*mods*/)
     core->buttonsDown.set(static_cast<std::size_t>(button), action == GLFW_PRESS);
 }
 
+void onScroll(GLFWwindow* /*window*/, double x, double y)
+{
+    if (core) {
+        core->wheelMove = Vector2{static_cast<float>(x), static_cast<float>(y)};
+    }
+}
+
 void onCursorMove(GLFWwindow* /*window*/, double x, double y)
 {
     if (core) {
@@ -123,6 +133,7 @@ void pollInputEvents(Core& state)
 {
     state.keysDownBefore = state.keysDown;
     state.buttonsDownBefore = state.buttonsDown;
+    state.wheelMove = Vector2{0.0f, 0.0f};
     glfwPollEvents();
     // The close request is taken once per poll, so it is reported for one frame per request.
     state.shouldClose = glfwWindowShouldClose(state.window.get()) == GLFW_TRUE;
@@ -246,6 +257,7 @@ std::unique_ptr<Core> openCore(int width, int height, const char* title)
     glfwSetKeyCallback(window, onKey);
     glfwSetMouseButtonCallback(window, onMouseButton);
     glfwSetCursorPosCallback(window, onCursorMove);
+    glfwSetScrollCallback(window, onScroll);
     traceLog(LOG_INFO, "PLATFORM: DESKTOP (%s): Initialized successfully", glfwPlatformName());
 
     state->graphics.emplace(state->renderWidth, state->renderHeight);
@@ -327,10 +339,36 @@ bool IsKeyPressed(int key)
     return core && key > 0 && key < keyCount && wentDown(core->keysDown, core->keysDownBefore, key);
 }
 
+bool IsKeyDown(int key)
+{
+    return core && key > 0 && key < keyCount && core->keysDown.test(static_cast<std::size_t>(key));
+}
+
 bool IsMouseButtonPressed(int button)
 {
     return core && button >= 0 && button < mouseButtonCount &&
            wentDown(core->buttonsDown, core->buttonsDownBefore, button);
+}
+
+bool IsMouseButtonDown(int button)
+{
+    return core && button >= 0 && button < mouseButtonCount && core->buttonsDown.test(static_cast<std::size_t>(button));
+}
+
+bool IsMouseButtonReleased(int button)
+{
+    return core && button >= 0 && button < mouseButtonCount &&
+           wentDown(core->buttonsDownBefore, core->buttonsDown, button);
+}
+
+// The larger of the two scroll directions, as raylib reports it.
+float GetMouseWheelMove(void)
+{
+    if (!core) {
+        return 0.0f;
+    }
+    const Vector2 move = core->wheelMove;
+    return std::fabs(move.x) > std::fabs(move.y) ? move.x : move.y;
 }
 
 Vector2 GetMousePosition(void)

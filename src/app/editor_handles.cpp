@@ -1,0 +1,100 @@
+// Handles are drawn with lines and rectangles only, and keep their size in
+// window pixels whatever the window's size.
+#include "editor_handles.h"
+
+#include <raylib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Talvine {
+
+namespace {
+
+constexpr float cornerHalfSide = 5.0f;
+constexpr float sourceRadius = 9.0f;
+constexpr float fanLength = 40.0f;
+constexpr Color cornerColour{255, 255, 255, 255};
+constexpr Color newRoomColour{255, 200, 80, 255};
+constexpr Color selectedColour{255, 255, 255, 255};
+
+Vector2 vec(Point2f p)
+{
+    return {p.x, p.y};
+}
+
+Point2f offset(Point2f p, float degrees, float length)
+{
+    const float radians = degrees * std::numbers::pi_v<float> / 180.0f;
+    return {p.x + std::cos(radians) * length, p.y + std::sin(radians) * length};
+}
+
+void drawCornerHandle(Point2f at, Color colour)
+{
+    const int side = static_cast<int>(2.0f * cornerHalfSide);
+    DrawRectangle(static_cast<int>(at.x - cornerHalfSide), static_cast<int>(at.y - cornerHalfSide), side, side,
+                  Color{0, 0, 0, 255});
+    DrawRectangle(static_cast<int>(at.x - cornerHalfSide) + 2, static_cast<int>(at.y - cornerHalfSide) + 2, side - 4,
+                  side - 4, colour);
+}
+
+// An arc from `from` degrees over `sweep` degrees, in short lines.
+void drawArc(Point2f center, float radius, float from, float sweep, Color colour)
+{
+    const int pieces = std::max(8, static_cast<int>(std::fabs(sweep) / 10.0f));
+    Point2f last = offset(center, from, radius);
+    for (int i = 1; i <= pieces; ++i) {
+        const Point2f next = offset(center, from + sweep * static_cast<float>(i) / static_cast<float>(pieces), radius);
+        DrawLineV(vec(last), vec(next), colour);
+        last = next;
+    }
+}
+
+Color colourOf(const Room::fieldInfo& source)
+{
+    ParticleField probe;
+    probe.setColor(source.color);
+    const std::int32_t* rgba = probe.getColor();
+    return Color{static_cast<unsigned char>(rgba[0]), static_cast<unsigned char>(rgba[1]),
+                 static_cast<unsigned char>(rgba[2]), 255};
+}
+
+void drawSourceHandle(const Room::fieldInfo& source, const SceneView& view, bool selected)
+{
+    const Point2f at = view.toWindow({source.x, source.y});
+    const Color colour = colourOf(source);
+    drawArc(at, sourceRadius, 0.0f, 360.0f, selected ? selectedColour : colour);
+    drawArc(at, sourceRadius - 2.0f, 0.0f, 360.0f, colour);
+    DrawLineV(vec(offset(at, source.angleStart, sourceRadius)), vec(offset(at, source.angleStart, fanLength)), colour);
+    const float range = std::clamp(source.angleEnd - source.angleStart, -360.0f, 360.0f);
+    drawArc(at, fanLength * 0.75f, source.angleStart, range, colour);
+}
+
+} // namespace
+
+void drawEditorHandles(const SceneEditor& editor, const Room& room, const SceneView& view)
+{
+    for (const Point2f corner : openCorners(room)) {
+        drawCornerHandle(view.toWindow(corner), cornerColour);
+    }
+    const std::vector<Room::fieldInfo>& sources = room.getSources();
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        drawSourceHandle(sources[i], view, editor.selectedSource() == i);
+    }
+    if (const std::optional<Room::fieldInfo> placing = editor.sourceBeingPlaced()) {
+        drawSourceHandle(*placing, view, true);
+    }
+    if (const std::optional<PointList>& drawn = editor.newRoomCorners(); drawn && !drawn->empty()) {
+        for (std::size_t i = 0; i < drawn->size(); ++i) {
+            const Point2f at = view.toWindow((*drawn)[i]);
+            if (i > 0) {
+                DrawLineV(vec(view.toWindow((*drawn)[i - 1])), vec(at), newRoomColour);
+            }
+            drawCornerHandle(at, newRoomColour);
+        }
+        drawArc(view.toWindow(drawn->front()), 2.0f * cornerHalfSide, 0.0f, 360.0f, newRoomColour);
+    }
+}
+
+} // namespace Talvine

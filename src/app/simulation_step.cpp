@@ -1,0 +1,46 @@
+// One update is the same at every speed: the fields move against the walls as
+// they stand, then the walls turn.
+#include "simulation_step.h"
+
+#include <raylib.h>
+
+namespace Talvine {
+
+namespace {
+
+// The device queue is made by the first update that moves a field; its device
+// is named in raylib's log once, right then. Asking earlier would make the
+// queue in runs that never need one.
+void noteDevice(LoopState& state, bool queueMade)
+{
+    if (state.deviceName || !queueMade) {
+        return;
+    }
+    state.deviceName = deviceName();
+    TraceLog(LOG_INFO, "SYCL: Particles run on device: %s", state.deviceName->c_str());
+}
+
+} // namespace
+
+void makeUpdates(LoopState& state, Room& room, int updates)
+{
+    for (int i = 0; i < updates; ++i) {
+        const bool anyField = room.getFieldCount() > 0;
+        room.updateFields();
+        noteDevice(state, anyField);
+        if (state.rotating) {
+            room.rotateRoom(state.rotationStep);
+        }
+    }
+    state.time.countUpdates(updates, Room::interval < 0.0f);
+}
+
+void advanceFrame(LoopState& state, Room& room)
+{
+    if (state.paused || state.editing) {
+        return;
+    }
+    makeUpdates(state, room, state.time.updatesForFrame());
+}
+
+} // namespace Talvine
