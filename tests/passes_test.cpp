@@ -45,6 +45,20 @@ Room unevenFieldsRoom()
     return room;
 }
 
+// Fading clouds between lasting ones in the notched room, dying at updates 51,
+// 128 and 255 (alpha 255 less 5, 2 or 1 an update): each death moves the
+// fields after it to other blocks, and the fused pass rebuilds its field table.
+Room dyingFieldsRoom()
+{
+    Room room = Testing::notchedRoom(300);
+    room.initField({300, 700, 300, 0, 360, 10, 0.02f, "red"});
+    room.initField({205, 1300, 350, 10, 350, 0, 0, "blue"});
+    room.initField({99, 450, 700, 0, 360, 10, 0.008f, "green"});
+    room.initField({13, 1350, 700, 90, 400, 10, 0.004f, "yellow"});
+    room.initField({42, 1000, 300, 0, 360, 0, 0, "cyan"});
+    return room;
+}
+
 class FusedPass : public RoomSettingsTest, public ::testing::WithParamInterface<RoomCase> {};
 
 // Both rooms run in step; any difference shows at the update that made it.
@@ -72,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
                          ::testing::Values(RoomCase{"DefaultRoom", Testing::defaultRoom, 0.0f},
                                            RoomCase{"NonConvexRoom", [] { return Testing::notchedRoom(3000); }, 0.0f},
                                            RoomCase{"TurningRoom", Testing::defaultRoom, Testing::turnPerUpdate},
-                                           RoomCase{"UnevenFields", unevenFieldsRoom, 0.0f}),
+                                           RoomCase{"UnevenFields", unevenFieldsRoom, 0.0f},
+                                           RoomCase{"DyingFields", dyingFieldsRoom, 0.0f},
+                                           RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate}),
                          [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });
 
 // passesInUse reads TALVINE_PASSES until usePasses decides, so each case runs in a fresh child process.
@@ -90,6 +106,15 @@ TEST(PassChoice, EnvironmentChoosesAndUsePassesOverrides)
     expectPassesFromEnvironment("reference", [] {
         usePasses(Passes::fused);
         return passesInUse() == Passes::fused;
+    });
+}
+
+TEST(PassChoice, EnvironmentIsReadOnce)
+{
+    expectPassesFromEnvironment("reference", [] {
+        const Passes first = passesInUse();
+        ::setenv("TALVINE_PASSES", "fused", 1);
+        return first == Passes::reference && passesInUse() == Passes::reference;
     });
 }
 
