@@ -29,6 +29,7 @@ struct RoomCase {
     std::string name;
     std::function<Room()> make;
     float turn;
+    int updates = 1000;
 };
 
 void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
@@ -59,6 +60,33 @@ Room dyingFieldsRoom()
     return room;
 }
 
+// The shipped flower's 1,200 corners, with a smaller cloud from its source.
+Room flowerScene()
+{
+    Room room(1920, 1080, 60);
+    room.loadRoom("rooms/flower.room");
+    room.initField({600, 1110, 600, 0, 360, 0, 0, "green"});
+    return room;
+}
+
+// A star of 30 spikes: walls of 400 px running across many cells at every angle.
+Room spikedRoom()
+{
+    Room room = Testing::roomOf(Testing::polarCorners(60, 500.0f, 500.0f, [](int k) { return k % 2 == 0 ? 1.0 : 0.3; }));
+    room.initField({3000, 960, 540, 0, 360, 0, 0, "green"});
+    return room;
+}
+
+// Fields that fade out and die at different updates, in a room of 200 walls.
+Room dyingGridFieldsRoom()
+{
+    Room room = Testing::ellipseRoom(200, 500, {960, 540});
+    room.initField({700, 700, 500, 0, 360, 1.0f, 0.02f, "blue"});
+    room.initField({300, 1200, 600, 0, 180, 3.0f, 0.005f, "yellow"});
+    room.initField({50, 960, 300, 0, 360, 0.5f, 1.0f, "cyan"});
+    return room;
+}
+
 class FusedPass : public RoomSettingsTest, public ::testing::WithParamInterface<RoomCase> {};
 
 // Both rooms run in step; any difference shows at the update that made it.
@@ -67,7 +95,7 @@ TEST_P(FusedPass, MovesEveryParticleAsTheReferencePassesDo)
     const RoomCase& c = GetParam();
     Room fused = c.make();
     Room reference = c.make();
-    constexpr int updates = 1000;
+    const int updates = c.updates;
     for (int update = 1; update <= updates; ++update) {
         if (update == updates / 2) {
             // T pressed: the clouds run back the way they came. The interval is
@@ -88,7 +116,11 @@ INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
                                            RoomCase{"TurningRoom", Testing::defaultRoom, Testing::turnPerUpdate},
                                            RoomCase{"UnevenFields", unevenFieldsRoom, 0.0f},
                                            RoomCase{"DyingFields", dyingFieldsRoom, 0.0f},
-                                           RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate}),
+                                           RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate},
+                                           RoomCase{"FlowerTurning", flowerScene, Testing::turnPerUpdate, 300},
+                                           RoomCase{"Ellipse2000", [] { return Testing::ellipseRoom(2000, 1000, {960, 110}); }, 0.0f, 100},
+                                           RoomCase{"WallsAcrossCells", spikedRoom, 0.0f, 500},
+                                           RoomCase{"GridFieldsThatDie", dyingGridFieldsRoom, 0.0f, 400}),
                          [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });
 
 // passesInUse reads TALVINE_PASSES until usePasses decides, so each case runs in a fresh child process.

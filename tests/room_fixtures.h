@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -33,6 +34,39 @@ inline Room notchedRoom(std::int32_t particles)
         room.addCorner(corner.x, corner.y);
     room.checkCorners();
     room.initField({particles, 960, 320, 0, 360, 0, 0, "cyan"});
+    return room;
+}
+
+// A room of the given corners, closed, with no fields.
+inline Room roomOf(const PointList& corners)
+{
+    Room room(1920, 1080, 60);
+    for (const Point2f corner : corners)
+        room.addCorner(corner.x, corner.y);
+    room.checkCorners();
+    return room;
+}
+
+// The corners of a polygon about (960, 540) whose corner k lies at angle
+// 2 pi k / count and at radius(k) along the two half-axes' directions scaled.
+template <typename Radius>
+PointList polarCorners(int count, float halfWidth, float halfHeight, const Radius& radius)
+{
+    PointList corners;
+    for (int k = 0; k < count; ++k) {
+        const double angle = 2.0 * 3.14159265358979 * k / count;
+        const double r = radius(k);
+        corners.push_back({static_cast<float>(960.0 + halfWidth * r * std::cos(angle)),
+                           static_cast<float>(540.0 + halfHeight * r * std::sin(angle))});
+    }
+    return corners;
+}
+
+// An ellipse of `walls` walls filling most of the screen, with one cloud from `source`.
+inline Room ellipseRoom(int walls, std::int32_t particles, Point2f source)
+{
+    Room room = roomOf(polarCorners(walls, 845.0f, 454.0f, [](int) { return 1.0; }));
+    room.initField({particles, source.x, source.y, 0, 360, 0, 0, "red"});
     return room;
 }
 

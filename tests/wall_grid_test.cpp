@@ -3,7 +3,7 @@
 // crossing found through the grid is the one the whole list gives, bit for
 // bit; and the even-odd test over a row's walls is the test over all walls.
 #include "geometry.h"
-#include "kernels.h"
+#include "particle_update.h"
 #include "wall_grid.h"
 
 #include <gtest/gtest.h>
@@ -276,7 +276,7 @@ TEST_P(EveryCrossingFound, InsideTestOverARowsWalls)
     int inside = 0;
     for (const Point2f p : points) {
         bool byRow = false;
-        forEachWallRightOf(view, p, [&](std::uint32_t k) { byRow = byRow != Geometry::rayCrosses(edgeAt(k), p.x, p.y); });
+        forEachWallRightOf(view, p, [&](std::uint32_t k) { byRow = byRow != Geometry::rayCrosses(edgeAt(k), p); });
         const bool whole = Geometry::insidePolygon(edges, edgeAt, p);
         ASSERT_EQ(byRow, whole) << "(" << p.x << ", " << p.y << ")";
         inside += whole;

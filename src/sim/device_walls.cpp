@@ -15,6 +15,18 @@ bool sameCorners(const PointList& a, const PointList& b)
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), Device::bytesOf(a)) == 0);
 }
 
+// Rooms of fewer walls are faster tested against every wall, eight particles at a time, than through a grid.
+constexpr std::size_t fewestGridWalls = 48;
+
+// Submits the copy of a host list into a device array grown to hold it.
+template <typename T>
+void submitList(sycl::queue& queue, Device::DeviceArray<T>& array, const std::vector<T>& list, const char* name)
+{
+    array.reserve(queue, list.size(), name);
+    if (!list.empty())
+        Device::submitCopy(queue, array.get(), list.data(), list.size() * sizeof(T));
+}
+
 } // namespace
 
 std::vector<Kernels::Wall> wallsOf(const PointList& corners)
@@ -32,21 +44,42 @@ std::size_t roomEdgesOf(const PointList& corners)
     return Geometry::isClosed(corners) ? wallCountOf(corners) : 0;
 }
 
-Kernels::RoomWalls roomWallsOf(const Kernels::Wall* deviceWalls, const PointList& corners)
+Kernels::RoomWalls roomWallsOf(const Kernels::Wall* walls, const PointList& corners)
 {
-    return {deviceWalls, wallCountOf(corners), roomEdgesOf(corners), Geometry::orientationOf(corners)};
+    return {walls, wallCountOf(corners), roomEdgesOf(corners), Geometry::orientationOf(corners),
+            everyWallOf(static_cast<std::uint32_t>(wallCountOf(corners)))};
 }
 
-const Kernels::Wall* DeviceWalls::of(sycl::queue& queue, const PointList& corners)
+Kernels::RoomWalls DeviceWalls::of(sycl::queue& queue, const PointList& corners)
 {
     if (holdsUpdateWalls && sameCorners(corners, cornersOnDevice))
-        return wallArray.get();
+        return updateWalls;
     holdsUpdateWalls = false;
     staging = wallsOf(corners);
     submitStaging(queue);
+    updateWalls = roomWallsOf(wallArray.get(), corners);
+    if (updateWalls.wallCount >= fewestGridWalls)
+        updateWalls.grid = submitGrid(queue, corners);
     cornersOnDevice = corners;
     holdsUpdateWalls = true;
-    return wallArray.get();
+    return updateWalls;
+}
+
+WallGridView DeviceWalls::submitGrid(sycl::queue& queue, const PointList& corners)
+{
+    grid.emplace(corners);
+    submitList(queue, cellStarts, grid->cellStarts(), "grid cells");
+    submitList(queue, cellWalls, grid->cellWalls(), "grid cell walls");
+    submitList(queue, rowStarts, grid->rowStarts(), "grid rows");
+    submitList(queue, rowWalls, grid->rowWalls(), "grid row walls");
+    submitList(queue, rowWallRights, grid->rowWallRights(), "grid row wall ends");
+    WallGridView view = grid->view();
+    view.cellStarts = cellStarts.get();
+    view.cellWalls = cellWalls.get();
+    view.rowStarts = rowStarts.get();
+    view.rowWalls = rowWalls.get();
+    view.rowWallRights = rowWallRights.get();
+    return view;
 }
 
 const Kernels::Wall* DeviceWalls::turned(sycl::queue& queue, const PointList& before, const PointList& after)

@@ -20,13 +20,13 @@ void ParticleField::ColCode::submitCollideAndMove(const PointList& walls)
     if (n == 0)
         return;
     memory.fitParticles(q, n);
-    const Kernels::Wall* const deviceWalls = memory.walls.of(q, walls);
+    const Kernels::RoomWalls room = memory.walls.of(q, walls);
     // One copy in and one copy out of each list; the in-order queue orders them, so only the end waits.
     Device::submitCopy(q, memory.positions.get(), positions.data(), Device::bytesOf(positions));
     Device::submitCopy(q, memory.velocities.get(), velocities.data(), Device::bytesOf(velocities));
     const Kernels::FieldParticles particles{memory.positions.get(), memory.velocities.get(), memory.rescues.get(), n,
                                             interval};
-    Device::submitKernel(q, Kernels::blocksOf(n), Kernels::updateParticles{roomWallsOf(deviceWalls, walls), particles});
+    Device::submitKernel(q, Kernels::blocksOf(n), Kernels::updateParticles{room, particles});
     Device::submitCopy(q, positions.data(), memory.positions.get(), Device::bytesOf(positions));
     Device::submitCopy(q, velocities.data(), memory.velocities.get(), Device::bytesOf(velocities));
 }

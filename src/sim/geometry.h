@@ -2,6 +2,7 @@
 // the even-odd inside test and the turn of a point about the room's center.
 #pragma once
 
+#include "orientation.h"
 #include "talvineCL.h"
 
 #include <cstddef>
@@ -13,22 +14,23 @@ struct Edge {
     Point2f to;
 };
 
-// Whether a ray from p towards +x crosses the edge: one step of the even-odd rule.
-//
-// Which side of the edge p lies on is the sign of a cross product taken in
-// double precision: for screen coordinates it is right to about 1e-9 px. In
-// float, a point 2e-5 px inside a wall at x = 1720, below the spacing of floats
-// there, can come out on the wrong side. Every test is made (&, not &&), so
-// that a loop over many points runs free of branches.
-inline bool rayCrosses(Edge edge, double x, double y)
+// Whether a ray from p towards +x crosses the edge, given the side of the
+// edge p lies on (orientation of edge.from, edge.to and p): one step of the
+// even-odd rule. Both tests are made (&, not &&), so that a loop over many
+// points runs free of branches.
+inline bool rayCrossesOnSide(Edge edge, Point2f p, int side)
 {
     const Point2f a = edge.from;
     const Point2f b = edge.to;
-    const double side = (static_cast<double>(b.x) - a.x) * (y - a.y) - (static_cast<double>(b.y) - a.y) * (x - a.x);
     // The ray crosses an edge that spans p's height when p lies on its -x side.
     const bool upwards = b.y > a.y;
-    return ((a.y > y) != (b.y > y)) & ((upwards & (side > 0.0)) | (!upwards & (side < 0.0)));
+    return ((a.y > p.y) != (b.y > p.y)) & ((upwards & (side > 0)) | (!upwards & (side < 0)));
 }
+
+// rayCrossesOnSide with the side decided exactly (orientation.h): in plain
+// float, a point 2e-5 px inside a wall at x = 1720, below the spacing of
+// floats there, can come out on the wrong side.
+inline bool rayCrosses(Edge edge, Point2f p) { return rayCrossesOnSide(edge, p, orientation(edge.from, edge.to, p)); }
 
 // Even-odd rule: p is inside when a ray from p towards +x crosses an odd number
 // of the edges edgeAt(0) ... edgeAt(edgeCount - 1). No edges: nothing is inside.
@@ -37,7 +39,7 @@ bool insidePolygon(std::size_t edgeCount, const EdgeAt& edgeAt, Point2f p)
 {
     bool inside = false;
     for (std::size_t k = 0; k < edgeCount; ++k)
-        inside = inside != rayCrosses(edgeAt(k), p.x, p.y);
+        inside = inside != rayCrosses(edgeAt(k), p);
     return inside;
 }
 
@@ -56,15 +58,8 @@ inline bool insideCorners(const PointList& corners, Point2f p)
 
 // +1 when a closed list runs anticlockwise with y up (the room lies to the left
 // of each wall), -1 when it runs the other way, 0 for an open list or no area.
-inline float orientationOf(const PointList& corners)
-{
-    if (!isClosed(corners))
-        return 0.0f;
-    double twiceArea = 0.0;
-    for (std::size_t k = 1; k < corners.size(); ++k)
-        twiceArea += static_cast<double>(corners[k - 1].x) * corners[k].y - static_cast<double>(corners[k].x) * corners[k - 1].y;
-    return twiceArea > 0.0 ? 1.0f : twiceArea < 0.0 ? -1.0f : 0.0f;
-}
+// Host code: the area is summed in double.
+float orientationOf(const PointList& corners);
 
 // p turned about center by the angle with this sine and cosine, in single
 // precision and in this order, so that every turn of the walls rounds alike.

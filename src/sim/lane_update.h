@@ -7,11 +7,13 @@
 //
 //   reference step                    8 lanes
 //   predictSteps                      stepOf per lane
-//   intersectWall + keepNearestHit    crossAnyWall (all lanes), then nearestCrossing (lanes that cross)
+//   intersectWall + keepNearestHit    crossAnyWall (all lanes), then nearestCrossing (lanes that cross);
+//                                     with a grid, nearestCrossing of each step's cells
 //   bounceParticles, keepStepIntoRoom,
 //   keepNearestOtherHit (rounds)      moveFrom per lane (bounceUntilClear)
 //   moveAlongVelocity                 moveFrom per lane
-//   keepInRoom                        insideWallsOnLanes (all lanes), then settleInRoom per lane
+//   keepInRoom                        insideWallsOnLanes (all lanes), then settleInRoom per lane;
+//                                     with a grid, insideRoom where a particle may have left
 #pragma once
 
 #include "kernel_arithmetic.h"
@@ -76,22 +78,67 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
     return crosses;
 }
 
-// insideWalls of each lane's point, for every lane at once.
+// insideWalls of each lane's point, for every lane at once. The side of each
+// wall is taken on all lanes from the rounded formula; the rare lane it leaves
+// undecided is decided exactly on its own.
 inline std::array<std::int32_t, lanes> insideWallsOnLanes(const Wall* walls, std::size_t edges, const LanePoints& p)
 {
-    std::array<double, lanes> x{};
-    std::array<double, lanes> y{};
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-        x[lane] = p.x[lane];
-        y[lane] = p.y[lane];
-    }
     std::array<std::int32_t, lanes> inside{};
     for (std::size_t k = 0; k < edges; ++k) {
         const Geometry::Edge edge{walls[k].start, walls[k].end};
+        std::array<std::int32_t, lanes> side{};
+        std::int32_t undecided = 0;
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            side[lane] = Geometry::roundedOrientation(edge.from, edge.to, p[lane]);
+            undecided |= static_cast<std::int32_t>(side[lane] == 0);
+        }
+        if (undecided != 0)
+            for (std::size_t lane = 0; lane < lanes; ++lane)
+                if (side[lane] == 0)
+                    side[lane] = Geometry::exactOrientation(edge.from, edge.to, p[lane]);
         for (std::size_t lane = 0; lane < lanes; ++lane)
-            inside[lane] ^= Geometry::rayCrosses(edge, x[lane], y[lane]);
+            inside[lane] ^= static_cast<std::int32_t>(Geometry::rayCrossesOnSide(edge, p[lane], side[lane]));
     }
     return inside;
+}
+
+// A block's particles after their bounces and moves, with insideWalls of where
+// each ended (or true where it cannot have left the room).
+struct MovedLanes {
+    std::array<Moved, lanes> moved{};
+    std::array<std::int32_t, lanes> endInside{};
+};
+
+// Without a grid: the first wall test and the inside test over every wall, on all lanes at once.
+inline MovedLanes moveAgainstEveryWall(const RoomWalls& room, float timeStep, std::size_t count,
+                                       const LanePoints& start, const LanePoints& startVelocity, const LanePoints& step)
+{
+    const std::array<std::int32_t, lanes> crosses = crossAnyWall(room.walls, room.wallCount, start, step);
+    MovedLanes result;
+    LanePoints end;
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        // The few steps that cross a wall find the nearest one on their own.
+        const Hit hit = crosses[lane] != 0 ? nearestCrossing(room, start[lane], step[lane], nullptr) : noHit;
+        result.moved[lane] = moveFrom(room, timeStep, start[lane], startVelocity[lane], hit);
+        end.set(lane, result.moved[lane].position);
+    }
+    result.endInside = insideWallsOnLanes(room.walls, room.roomEdges, end);
+    return result;
+}
+
+// Through the grid: each step against the walls of its cells, and the inside
+// test only where the particle may have left the room, as updateParticle does.
+inline MovedLanes moveThroughGrid(const RoomWalls& room, float timeStep, std::size_t count, const LanePoints& start,
+                                  const LanePoints& startVelocity, const LanePoints& step)
+{
+    MovedLanes result;
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        const CellSpan span = cellsReached(room.grid, start[lane], step[lane]);
+        const Hit hit = nearestCrossingIn(room, span, start[lane], step[lane], nullptr);
+        result.moved[lane] = moveFrom(room, timeStep, start[lane], startVelocity[lane], hit);
+        result.endInside[lane] = !mayHaveLeft(room, span, hit) || insideRoom(room, result.moved[lane].position);
+    }
+    return result;
 }
 
 // updateParticle for the particles of one block of a field. Lanes past the
@@ -109,25 +156,15 @@ inline void updateBlock(const RoomWalls& room, const FieldParticles& field, std:
     }
     for (std::size_t lane = 0; lane < lanes; ++lane)
         step.set(lane, stepOf(start[lane], startVelocity[lane], field.timeStep));
-    const std::array<std::int32_t, lanes> crosses = crossAnyWall(room.walls, room.wallCount, start, step);
-
-    std::array<Moved, lanes> moved{};
-    LanePoints end;
+    MovedLanes lanesMoved = room.grid.columns == 0
+                                ? moveAgainstEveryWall(room, field.timeStep, count, start, startVelocity, step)
+                                : moveThroughGrid(room, field.timeStep, count, start, startVelocity, step);
     for (std::size_t lane = 0; lane < count; ++lane) {
-        // The few steps that cross a wall find the nearest one on their own.
-        const Hit hit = crosses[lane] != 0 ? nearestCrossing(room.walls, room.wallCount, start[lane], step[lane],
-                                                             nullptr, room.orientation)
-                                           : noHit;
-        moved[lane] = moveFrom(room, field.timeStep, start[lane], startVelocity[lane], hit);
-        end.set(lane, moved[lane].position);
-    }
-
-    const std::array<std::int32_t, lanes> endInside = insideWallsOnLanes(room.walls, room.roomEdges, end);
-    for (std::size_t lane = 0; lane < count; ++lane) {
-        settleInRoom(room, start[lane], startVelocity[lane], endInside[lane] != 0, moved[lane],
+        Moved& moved = lanesMoved.moved[lane];
+        settleInRoom(room, start[lane], startVelocity[lane], lanesMoved.endInside[lane] != 0, moved,
                      field.rescues[first + lane]);
-        field.positions[first + lane] = moved[lane].position;
-        field.velocities[first + lane] = moved[lane].velocity;
+        field.positions[first + lane] = moved.position;
+        field.velocities[first + lane] = moved.velocity;
     }
 }
 

@@ -103,7 +103,7 @@ private:
 inline Pair negated(Pair pair) { return {-pair.head, -pair.tail}; }
 
 // The exact sign of (b.x - a.x) (p.y - a.y) - (b.y - a.y) (p.x - a.x).
-inline int exactOrientation(Point2f a, Point2f b, Point2f p)
+inline int expansionOrientation(Point2f a, Point2f b, Point2f p)
 {
     const Pair factors[4] = {twoDifference(b.x, a.x), twoDifference(p.y, a.y), twoDifference(b.y, a.y),
                              twoDifference(p.x, a.x)};
@@ -122,7 +122,7 @@ inline int exactOrientation(Point2f a, Point2f b, Point2f p)
 inline bool isFinite(float x) { return magnitude(x) <= 3.40282347e38f; }
 
 // The plain formula's sign, for inputs that are not all finite: NaN gives 0.
-inline int roundedOrientation(Point2f a, Point2f b, Point2f p)
+inline int plainOrientation(Point2f a, Point2f b, Point2f p)
 {
     const float determinant = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
     return determinant > 0.0f ? 1 : determinant < 0.0f ? -1 : 0;
@@ -135,7 +135,7 @@ inline int undecidedOrientation(Point2f a, Point2f b, Point2f p)
     float largest = 0.0f;
     for (const float c : coordinates) {
         if (!isFinite(c))
-            return roundedOrientation(a, b, p);
+            return plainOrientation(a, b, p);
         largest = magnitude(c) > largest ? magnitude(c) : largest;
     }
     // Below 2^60 no difference, product or split overflows; 2^-70 keeps that for every float.
@@ -143,17 +143,16 @@ inline int undecidedOrientation(Point2f a, Point2f b, Point2f p)
     if (largest >= large) {
         constexpr float down = 8.47032947e-22f; // 2^-70, exact
         const auto scaled = [](Point2f q) { return Point2f{q.x * down, q.y * down}; };
-        return exactOrientation(scaled(a), scaled(b), scaled(p));
+        return expansionOrientation(scaled(a), scaled(b), scaled(p));
     }
-    return exactOrientation(a, b, p);
+    return expansionOrientation(a, b, p);
 }
 
 } // namespace ExactArithmetic
 
-// The sign of cross(b - a, p - a), exactly: +1 when p lies to the left of the
-// line from a to b with y up (to the right on screen, y down), -1 on the other
-// side, 0 on the line.
-inline int orientation(Point2f a, Point2f b, Point2f p)
+// The sign of cross(b - a, p - a) where the rounded float formula decides it
+// within its error bound; 0 where it cannot (the exact answer may then be any).
+inline int roundedOrientation(Point2f a, Point2f b, Point2f p)
 {
     using ExactArithmetic::magnitude;
     const float left = (b.x - a.x) * (p.y - a.y);
@@ -164,11 +163,19 @@ inline int orientation(Point2f a, Point2f b, Point2f p)
     constexpr float relativeBound = (3.0f + 16.0f * 5.96046448e-8f) * 5.96046448e-8f;
     constexpr float underflowBound = 1e-30f;
     const float bound = relativeBound * (magnitude(left) + magnitude(right)) + underflowBound;
-    if (determinant > bound)
-        return 1;
-    if (-determinant > bound)
-        return -1;
-    return ExactArithmetic::undecidedOrientation(a, b, p);
+    return static_cast<int>(determinant > bound) - static_cast<int>(-determinant > bound);
+}
+
+// The points roundedOrientation leaves undecided, decided exactly.
+inline int exactOrientation(Point2f a, Point2f b, Point2f p) { return ExactArithmetic::undecidedOrientation(a, b, p); }
+
+// The sign of cross(b - a, p - a), exactly: +1 when p lies to the left of the
+// line from a to b with y up (to the right on screen, y down), -1 on the other
+// side, 0 on the line.
+inline int orientation(Point2f a, Point2f b, Point2f p)
+{
+    const int rounded = roundedOrientation(a, b, p);
+    return rounded != 0 ? rounded : exactOrientation(a, b, p);
 }
 
 } // namespace Talvine::Geometry

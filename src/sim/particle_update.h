@@ -4,18 +4,19 @@
 //
 //   reference step                    here
 //   predictSteps                      stepOf (kernel_arithmetic.h)
-//   intersectWall + keepNearestHit    nearestCrossing
+//   intersectWall + keepNearestHit    nearestCrossing (of the walls the step's grid cells list)
 //   bounceParticles                   bounceUntilClear, round 0
 //   keepStepIntoRoom                  bounceUntilClear, round 0: bouncesIntoRoom
 //   keepNearestOtherHit (rounds)      bounceUntilClear, later rounds: nearestCrossing past a wall
 //   moveAlongVelocity                 moveFrom
-//   keepInRoom                        settleInRoom
+//   keepInRoom                        settleInRoom (inside test only where the particle may have left)
 //
 // updateParticle strings them together for one particle.
 #pragma once
 
 #include "kernel_arithmetic.h"
 #include "talvineCL.h"
+#include "wall_grid.h"
 
 #include <sycl/sycl.hpp>
 
@@ -30,6 +31,7 @@ struct RoomWalls {
     std::size_t wallCount;
     std::size_t roomEdges; // wallCount in a closed room, 0 otherwise
     float orientation;     // of the room, 0 when the walls enclose none
+    WallGridView grid;     // the walls each step can reach; without cells, every wall
 };
 
 struct Hit {
@@ -41,24 +43,69 @@ struct Hit {
 inline constexpr Hit noHit{nullptr, 0.0f, noCrossing};
 
 // The wall whose crossing lies on both wall and step nearest along the step
-// (the first in the list on equal u). After a bounce, off the wall `excluded`,
+// (the first in the list on equal u), among the walls k that
+// forEachCandidate(visit) calls visit(k) for: each wall that the step may
+// cross at least once, in any order. After a bounce, off the wall `excluded`,
 // only crossings out of the room count and that wall is skipped.
-inline Hit nearestCrossing(const Wall* walls, std::size_t wallCount, Point2f position, Point2f step,
-                           const Wall* excluded, float orientation)
+template <typename ForEachCandidate>
+Hit nearestAmong(const Wall* walls, const ForEachCandidate& forEachCandidate, Point2f position, Point2f step,
+                 const Wall* excluded, float orientation)
 {
     const float stepLength = sycl::hypot(step.x, step.y);
     Hit nearest = noHit;
-    for (std::size_t k = 0; k < wallCount; ++k) {
+    forEachCandidate([&](std::size_t k) {
         const Wall& wall = walls[k];
         const Crossing crossing = crossingOf(wall.start, wall.vector, wall.length, position, step, stepLength);
-        if (!onWallAndStep(crossing.wallParam, crossing.stepParam) || !(crossing.stepParam < nearest.stepParam))
-            continue;
+        if (!onWallAndStep(crossing.wallParam, crossing.stepParam))
+            return;
+        // On equal u the wall earlier in the list wins, whatever the order of the visits.
+        const bool nearer = crossing.stepParam < nearest.stepParam ||
+                            (crossing.stepParam == nearest.stepParam && &wall < nearest.wall);
+        if (!nearer)
+            return;
         if (excluded != nullptr && (!leavesRoom(crossing.denominator, orientation) ||
                                     sameWall(wall.start, wall.vector, excluded->start, excluded->vector)))
-            continue;
+            return;
         nearest = {&wall, crossing.wallParam, crossing.stepParam};
-    }
+    });
     return nearest;
+}
+
+// nearestAmong every wall of the list.
+inline Hit nearestCrossing(const Wall* walls, std::size_t wallCount, Point2f position, Point2f step,
+                           const Wall* excluded, float orientation)
+{
+    const auto everyWall = [wallCount](const auto& visit) {
+        for (std::size_t k = 0; k < wallCount; ++k)
+            visit(k);
+    };
+    return nearestAmong(walls, everyWall, position, step, excluded, orientation);
+}
+
+// nearestAmong the walls of the cells `span` of the step reaches.
+inline Hit nearestCrossingIn(const RoomWalls& room, const CellSpan& span, Point2f position, Point2f step,
+                             const Wall* excluded)
+{
+    const auto inCells = [&](const auto& visit) { forEachWallIn(room.grid, span, visit); };
+    return nearestAmong(room.walls, inCells, position, step, excluded, room.orientation);
+}
+
+// nearestCrossing of the room's walls, through its grid.
+inline Hit nearestCrossing(const RoomWalls& room, Point2f position, Point2f step, const Wall* excluded)
+{
+    return nearestCrossingIn(room, cellsReached(room.grid, position, step), position, step, excluded);
+}
+
+// insideWalls of the room, through its grid: the walls of p's row right of it.
+inline bool insideRoom(const RoomWalls& room, Point2f p)
+{
+    if (room.roomEdges == 0)
+        return false;
+    bool inside = false;
+    forEachWallRightOf(room.grid, p, [&](std::uint32_t k) {
+        inside = inside != Geometry::rayCrosses({room.walls[k].start, room.walls[k].end}, p);
+    });
+    return inside;
 }
 
 // From the nearest crossing `hit` of the step a particle takes from start:
@@ -79,8 +126,7 @@ inline bool bounceUntilClear(const RoomWalls& room, float timeStep, Hit hit, Poi
             velocity = bounce.velocity;
         }
         const Wall* const bouncedOff = hit.wall;
-        hit = nearestCrossing(room.walls, room.wallCount, position, stepOf(position, velocity, timeStep), bouncedOff,
-                              room.orientation);
+        hit = nearestCrossing(room, position, stepOf(position, velocity, timeStep), bouncedOff);
     }
     return false;
 }
@@ -115,6 +161,15 @@ inline void settleInRoom(const RoomWalls& room, Point2f start, Point2f startVelo
         rescues += 1;
 }
 
+// Where a particle that started inside can have left the room: its step
+// bounced, or the cells it reaches list a wall. Anywhere else it is still
+// inside (and one that started outside cannot have left), so that the inside
+// test of where it ended is not needed.
+inline bool mayHaveLeft(const RoomWalls& room, const CellSpan& span, const Hit& first)
+{
+    return first.wall != nullptr || anyWallIn(room.grid, span);
+}
+
 // The whole update of one particle: predict its step, find the nearest
 // crossed wall, bounce, test the new step again (up to maxBounces bounces),
 // move, and keep it in the room.
@@ -123,10 +178,12 @@ inline void updateParticle(const RoomWalls& room, float timeStep, Point2f& posit
 {
     const Point2f start = position;
     const Point2f startVelocity = velocity;
-    const Hit first = nearestCrossing(room.walls, room.wallCount, start, stepOf(start, startVelocity, timeStep),
-                                      nullptr, room.orientation);
+    const Point2f step = stepOf(start, startVelocity, timeStep);
+    const CellSpan span = cellsReached(room.grid, start, step);
+    const Hit first = nearestCrossingIn(room, span, start, step, nullptr);
     Moved moved = moveFrom(room, timeStep, start, startVelocity, first);
-    settleInRoom(room, start, startVelocity, insideWalls(room.walls, room.roomEdges, moved.position), moved, rescues);
+    const bool endInside = !mayHaveLeft(room, span, first) || insideRoom(room, moved.position);
+    settleInRoom(room, start, startVelocity, endInside, moved, rescues);
     position = moved.position;
     velocity = moved.velocity;
 }

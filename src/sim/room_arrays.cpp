@@ -49,11 +49,11 @@ void RoomArrays::submitUpdateFields(sycl::queue& queue, const PointList& corners
         table.swap(tableOnDevice);
     }
 
-    const Kernels::Wall* const deviceWalls = walls.of(queue, corners);
+    const Kernels::RoomWalls room = walls.of(queue, corners);
     const std::size_t bytes = staging.size() * sizeof(Point2f);
     Device::submitCopy(queue, particles.get(), staging.data(), bytes);
     Device::submitKernel(queue, blocks,
-                         Kernels::updateFields{roomWallsOf(deviceWalls, corners), fieldTable.get(), tableOnDevice.size()});
+                         Kernels::updateFields{room, fieldTable.get(), tableOnDevice.size()});
     Device::submitCopy(queue, staging.data(), particles.get(), bytes);
 }
 

@@ -65,6 +65,12 @@ struct WallGridView {
     static constexpr std::int32_t mostCellsPerStep = 16;
 };
 
+// A grid of no cells over wallCount walls: every step meets every wall.
+inline WallGridView everyWallOf(std::uint32_t wallCount)
+{
+    return {{0.0f, 0.0f}, 0.0f, 0.0f, 0, 0, 0.0f, wallCount, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
 namespace WallGridSlack {
 
 inline float magnitude(float x) { return x < 0.0f ? -x : x; }
