@@ -11,3 +11,4 @@
 #include <sycl/queue.hpp>
 #include <sycl/usm.hpp>
 #include <sycl/math.hpp>
+#include <sycl/atomic_ref.hpp>
