@@ -111,10 +111,13 @@ typedef enum {
     KEY_H = 72,
     KEY_L = 76,
     KEY_N = 78,
+    KEY_P = 80,
     KEY_R = 82,
     KEY_S = 83,
     KEY_T = 84,
     KEY_Z = 90,
+    KEY_LEFT_BRACKET = 91,
+    KEY_RIGHT_BRACKET = 93,
     KEY_ESCAPE = 256,
     KEY_BACKSPACE = 259,
     KEY_DELETE = 261,
@@ -135,7 +138,10 @@ typedef enum {
 
 typedef enum {
     PIXELFORMAT_UNCOMPRESSED_GRAYSCALE = 1,
-    PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 = 7
+    PIXELFORMAT_UNCOMPRESSED_R8G8B8A8 = 7,
+    PIXELFORMAT_UNCOMPRESSED_R32 = 8,
+    PIXELFORMAT_UNCOMPRESSED_R32G32B32 = 9,
+    PIXELFORMAT_UNCOMPRESSED_R32G32B32A32 = 10
 } PixelFormat;
 
 typedef enum {
@@ -243,12 +249,19 @@ RLAPI void EndTextureMode(void);
 RLAPI void SetTextureFilter(Texture2D texture, int filter);
 RLAPI void SetTextureWrap(Texture2D texture, int wrap);
 
+/* Textures of pixels the program computes: R8G8B8A8 and the 32-bit float formats */
+RLAPI Texture2D LoadTextureFromImage(Image image);
+RLAPI bool IsTextureValid(Texture2D texture);
+RLAPI void UnloadTexture(Texture2D texture);
+RLAPI void UpdateTexture(Texture2D texture, const void *pixels);
+
 /* Shaders */
 RLAPI Shader LoadShader(const char *vsFileName, const char *fsFileName);
 RLAPI bool IsShaderValid(Shader shader);
 RLAPI void UnloadShader(Shader shader);
 RLAPI int GetShaderLocation(Shader shader, const char *uniformName);
 RLAPI void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType);
+RLAPI void SetShaderValueTexture(Shader shader, int locIndex, Texture2D texture);
 RLAPI void BeginShaderMode(Shader shader);
 RLAPI void EndShaderMode(void);
 
@@ -258,6 +271,8 @@ RLAPI void EndBlendMode(void);
 
 /* Images */
 RLAPI Image LoadImageFromScreen(void);
+RLAPI Image LoadImageFromTexture(Texture2D texture);
+RLAPI bool ExportImage(Image image, const char *fileName);
 RLAPI void UnloadImage(Image image);
 
 /* Drawing */

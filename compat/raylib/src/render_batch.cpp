@@ -161,6 +161,17 @@ void RenderBatch::setProjection(const Matrix4& projection)
     projection_ = projection;
 }
 
+int RenderBatch::activateExtraTexture(GLuint texture)
+{
+    for (std::size_t slot = 0; slot < extraTextures_.size(); ++slot) {
+        if (extraTextures_[slot] == texture || extraTextures_[slot] == 0) {
+            extraTextures_[slot] = texture;
+            return static_cast<int>(slot);
+        }
+    }
+    return -1;
+}
+
 void RenderBatch::flush()
 {
     // Without a program (a shader that failed to build) the result would be undefined: skip it.
@@ -169,6 +180,7 @@ void RenderBatch::flush()
     }
     vertices_.clear();
     drawCalls_.assign(1, DrawCall{primitive_, 0, 0, texture_});
+    extraTextures_.fill(0);
     depth_ = -1.0f;
 }
 
@@ -221,6 +233,12 @@ void RenderBatch::uploadAndDraw()
                     vertices_.data());
     glUseProgram(program_);
     setFlushUniforms();
+    for (std::size_t slot = 0; slot < extraTextures_.size(); ++slot) {
+        if (extraTextures_[slot] != 0) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE1 + slot));
+            glBindTexture(GL_TEXTURE_2D, extraTextures_[slot]);
+        }
+    }
     glActiveTexture(GL_TEXTURE0);
     for (const DrawCall& call : drawCalls_) {
         if (call.vertexCount > 0) {
@@ -229,6 +247,13 @@ void RenderBatch::uploadAndDraw()
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    for (std::size_t slot = 0; slot < extraTextures_.size(); ++slot) {
+        if (extraTextures_[slot] != 0) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE1 + slot));
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(0);
 }

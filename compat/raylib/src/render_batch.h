@@ -49,6 +49,10 @@ public:
     void addVertex(float x, float y);
     // 0 selects the default white texture.
     void setTexture(GLuint texture);
+    // Registers a texture to be bound, at the next flush, to unit 1 + the returned slot, as
+    // raylib's SetShaderValueTexture does; the slots are emptied after every flush. Returns -1 when
+    // all slots are taken.
+    int activateExtraTexture(GLuint texture);
     // Flushes first when the program changes, so queued geometry keeps the shader it was drawn with.
     void setShader(GLuint program, const int* locations);
     void setProjection(const Matrix4& projection);
@@ -84,6 +88,7 @@ private:
     float texcoord_[2] = {0.0f, 0.0f};
     float depth_ = -1.0f;
 
+    std::array<GLuint, 4> extraTextures_{}; // raylib's RL_DEFAULT_BATCH_MAX_TEXTURE_UNITS
     GLuint program_ = 0;
     ShaderLocations locations_{};
     Matrix4 projection_ = identityMatrix();

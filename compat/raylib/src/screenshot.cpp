@@ -57,6 +57,23 @@ std::vector<unsigned char> readBackBuffer(int width, int height)
     return topDown;
 }
 
+bool writePng(const std::string& path, int width, int height, const unsigned char* rgba)
+{
+    std::vector<unsigned char> png;
+    if (stbi_write_png_to_func(appendToBuffer, &png, width, height, 4, rgba, width * 4) == 0) {
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    file.close();
+    if (!file) {
+        traceLog(LOG_WARNING, "FILEIO: [%s] Failed to write file", path.c_str());
+        return false;
+    }
+    traceLog(LOG_INFO, "FILEIO: [%s] File saved successfully", path.c_str());
+    return true;
+}
+
 void takeScreenshot(const std::filesystem::path& directory, int width, int height)
 {
     char fileName[32];
@@ -64,19 +81,10 @@ void takeScreenshot(const std::filesystem::path& directory, int width, int heigh
     const std::string path = (directory / fileName).string();
 
     const std::vector<unsigned char> pixels = readBackBuffer(width, height);
-    std::vector<unsigned char> png;
-    if (stbi_write_png_to_func(appendToBuffer, &png, width, height, 4, pixels.data(), width * 4) == 0) {
+    if (!writePng(path, width, height, pixels.data())) {
         traceLog(LOG_WARNING, "IMAGE: Failed to export image: %s", path.c_str());
         return;
     }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    if (!file) {
-        traceLog(LOG_WARNING, "FILEIO: [%s] Failed to write file", path.c_str());
-        return;
-    }
-    traceLog(LOG_INFO, "FILEIO: [%s] File saved successfully", path.c_str());
     traceLog(LOG_INFO, "FILEIO: [%s] Image exported successfully", path.c_str());
     traceLog(LOG_INFO, "SYSTEM: [%s] Screenshot taken successfully", path.c_str());
 }

@@ -151,6 +151,19 @@ void SetShaderValue(Shader shader, int locIndex, const void* value, int uniformT
     }
 }
 
+void SetShaderValueTexture(Shader shader, int locIndex, Texture2D texture)
+{
+    Graphics* graphics = activeGraphics();
+    if (locIndex < 0 || graphics == nullptr) {
+        return;
+    }
+    glUseProgram(shader.id);
+    const int slot = graphics->batch().activateExtraTexture(texture.id);
+    if (slot >= 0) {
+        glUniform1i(locIndex, 1 + slot);
+    }
+}
+
 void BeginShaderMode(Shader shader)
 {
     if (RenderBatch* batch = activeBatch()) {
