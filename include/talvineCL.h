@@ -75,6 +75,48 @@ private:
 // The colour names setColor knows, in the order of its table.
 std::vector<std::string> colorNames();
 
+// A frame-sized picture that a room draws its particles into on its device,
+// for the window to upload as one texture a frame. Rows run from the top, and
+// pixel (x, y) covers [x, x + 1) x [y, y + 1) in window pixels. Its device
+// memory is made at the first drawing of each kind.
+class ParticleImage {
+public:
+    // Throws std::invalid_argument unless both sides are between 1 and 16384.
+    ParticleImage(int width, int height);
+    ~ParticleImage();
+    ParticleImage(ParticleImage&& other) noexcept;
+    ParticleImage& operator=(ParticleImage&& other) noexcept;
+    ParticleImage(const ParticleImage&) = delete;
+    ParticleImage& operator=(const ParticleImage&) = delete;
+
+    int getWidth() const;
+    int getHeight() const;
+
+    // After Room::drawMarks: four bytes a pixel, red, green, blue and alpha:
+    // the colour of the last field whose mark covers the pixel, or all zero.
+    const std::uint8_t* getMarks() const;
+
+    // After Room::addLight: four floats a pixel, the red, green and blue light
+    // of the particles in it and their weight: a particle at full alpha weighs
+    // 1 and gives each channel its colour's share of 1 (the weight scales both
+    // down as a field fades), so light / weight is the particles' mean colour.
+    const float* getLight() const;
+    // Lit pixels by their weight w, in quarter octaves: bin k = 4 (e + 8) + q
+    // counts those with 2^e (1 + q / 4) <= w < 2^e (1 + (q + 1) / 4); the
+    // first bin also holds the lighter ones and the last the heavier ones.
+    static constexpr int lightBins = 128;
+    const std::uint32_t* getLightBins() const;
+
+    // After either drawing: two ints a row, the first and the last column of
+    // a pixel it lit in that row, or the width and -1 for a row it left dark.
+    const std::int32_t* getLitSpans() const;
+
+private:
+    friend class Room;
+    struct Memory;
+    std::unique_ptr<Memory> memory;
+};
+
 // The scene: a closed polygon of walls, the particle sources and their fields.
 class Room {
 public:
@@ -133,6 +175,14 @@ public:
     ParticleField& getField(int index);
     const ParticleField& getField(int index) const;
     const std::vector<fieldInfo>& getSources() const;
+
+    // Drawing, on the device. Every particle's mark is the one-pixel diagonal
+    // line from its position to one pixel right and down, as the GL rasteriser
+    // draws it; a later field covers an earlier one.
+    void drawMarks(ParticleImage& image) const;
+    // The light of this frame's particles, each at its pixel, added to what the
+    // image held scaled by keptShare (0 forgets it, up to 1 keeps it all).
+    void addLight(ParticleImage& image, float keptShare) const;
 
     // Per-frame work and the pace of simulated time.
     void updateFields();

@@ -1,0 +1,431 @@
+// Drawing particles on the device: every particle splats into a frame-sized
+// image, as the mark of the solid look or as the light of the light look, and
+// a pass over the image's rows turns what the particles left into pixels the
+// window can upload. Sums are integers, so the picture does not depend on the
+// order the work-items run in.
+#include "col_code.h"
+#include "device.h"
+
+#include <sycl/sycl.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Talvine {
+
+namespace {
+
+constexpr int largestSide = 16384;
+
+template <typename T>
+using DeviceAtomic = sycl::atomic_ref<T, sycl::memory_order::relaxed, sycl::memory_scope::device,
+                                      sycl::access::address_space::global_space>;
+
+// A fixed-size USM allocation, zeroed before first use.
+template <typename T>
+class ImageArray {
+public:
+    ImageArray(sycl::queue& queue, Device::Memory memory, std::size_t count, const char* name) : held(count)
+    {
+        T* const made = memory == Device::Memory::shared ? sycl::malloc_shared<T>(count, queue)
+                                                         : sycl::malloc_device<T>(count, queue);
+        if (made == nullptr)
+            Device::throwAllocationFailure(name, count, "elements", memory);
+        data = std::unique_ptr<T[], Device::UsmFree>(made, Device::UsmFree{queue});
+        Device::runAndWait(queue, count, [made](sycl::id<1> id) { made[id[0]] = T{}; });
+    }
+
+    T* get() const { return data.get(); }
+    std::size_t size() const { return held; }
+
+private:
+    std::unique_ptr<T[], Device::UsmFree> data;
+    std::size_t held;
+};
+
+// What a particle needs of its field: where the field's particles start in the
+// staged positions, its place in the room's order, and its colour.
+struct SplatField {
+    std::size_t first;
+    std::uint32_t order;          // 1 + the field's index: 0 is "no field"
+    std::uint32_t rgba;           // the mark's bytes, red first in memory
+    std::uint32_t light[4];       // red, green and blue light and weight of one particle, in 255ths
+};
+
+std::uint32_t lowByte(std::int32_t channel)
+{
+    return static_cast<std::uint32_t>(channel) & 0xFFu;
+}
+
+// The field a staged particle belongs to: the last one starting at or before it.
+inline const SplatField& fieldOf(const SplatField* fields, std::size_t fieldCount, std::size_t particle)
+{
+    std::size_t low = 0;
+    std::size_t high = fieldCount;
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (fields[middle].first <= particle)
+            low = middle;
+        else
+            high = middle;
+    }
+    return fields[low];
+}
+
+// The integer below x, for x within the frame's neighbourhood.
+inline int floorOf(float x)
+{
+    const int truncated = static_cast<int>(x);
+    return static_cast<float>(truncated) > x ? truncated - 1 : truncated;
+}
+
+// The pixel that the GL rasteriser lights for the line from p to p + (1, 1):
+// the diamond-exit rule of line rasterisation, seen from where p lies in its
+// pixel. Where p lies exactly on one of the rule's borders, the rasteriser
+// itself lights different pixels in different places of the frame (its vertex
+// arithmetic rounds by position); the pixel here is the one it lights most often.
+inline bool markPixel(Point2f p, int width, int height, int& x, int& y)
+{
+    // Far off the frame, and NaN, which fails every test, mark nothing.
+    const bool near = p.x >= -2.0f && p.x < static_cast<float>(width) + 1.0f && p.y >= -2.0f &&
+                      p.y < static_cast<float>(height) + 1.0f;
+    if (!near)
+        return false;
+    const int column = floorOf(p.x);
+    const int row = floorOf(p.y);
+    const float across = p.x - static_cast<float>(column);
+    const float down = p.y - static_cast<float>(row);
+    int right = 0;
+    int below = 0;
+    if (down < 0.5f) {
+        const float border = down + 0.5f;
+        // On this border, away from the pixel's top edge, the rasteriser most often lights the diagonal neighbour.
+        const bool onBorder = across == border && down > 0.0f;
+        right = across > border || onBorder ? 1 : 0;
+        below = onBorder ? 1 : 0;
+    } else if (across <= down - 0.5f) {
+        below = 1;
+    } else if (across >= 1.5f - down) {
+        right = 1;
+        below = 1;
+    }
+    x = column + right;
+    y = row + below;
+    return x >= 0 && x < width && y >= 0 && y < height;
+}
+
+// The pixel a particle's light falls on: the one its position lies in.
+inline bool lightPixel(Point2f p, int width, int height, int& x, int& y)
+{
+    const bool inside = p.x >= 0.0f && p.x < static_cast<float>(width) && p.y >= 0.0f &&
+                        p.y < static_cast<float>(height);
+    if (!inside)
+        return false;
+    x = static_cast<int>(p.x);
+    y = static_cast<int>(p.y);
+    return true;
+}
+
+// A light sum stops short of wrapping: far more work-items than can add at once
+// fit above the limit, and the one that passes it puts the sum back.
+constexpr std::uint32_t saturatedLight = 0xFF000000u;
+
+// The first and last lit column of a row.
+struct LitSpan {
+    explicit LitSpan(int width) : first(width) {}
+
+    void add(int column)
+    {
+        first = column < first ? column : first;
+        last = column;
+    }
+    void store(std::int32_t* spans, std::size_t row) const
+    {
+        spans[2 * row] = first;
+        spans[2 * row + 1] = last;
+    }
+
+    std::int32_t first;
+    std::int32_t last = -1;
+};
+
+// Range: every staged particle. Each keeps the highest field order at its mark's pixel.
+struct splatMarks {
+    const Point2f* positions;
+    const SplatField* fields;
+    std::size_t fieldCount;
+    std::uint32_t* topField;
+    int width;
+    int height;
+
+    void operator()(sycl::id<1> id) const
+    {
+        int x = 0;
+        int y = 0;
+        if (!markPixel(positions[id[0]], width, height, x, y))
+            return;
+        const std::size_t pixel = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        DeviceAtomic<std::uint32_t>(topField[pixel]).fetch_max(fieldOf(fields, fieldCount, id[0]).order);
+    }
+};
+
+// Range: the image's rows. The top field of each pixel becomes its colour, and
+// the pixel is cleared for the next frame.
+struct resolveMarks {
+    std::uint32_t* topField;
+    const std::uint32_t* colours; // by order, the first for "no field"
+    std::uint32_t* marks;
+    std::int32_t* litSpans;
+    int width;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t start = id[0] * static_cast<std::size_t>(width);
+        LitSpan span(width);
+        for (int column = 0; column < width; ++column) {
+            const std::size_t pixel = start + static_cast<std::size_t>(column);
+            const std::uint32_t top = topField[pixel];
+            marks[pixel] = colours[top];
+            topField[pixel] = 0;
+            if (top != 0)
+                span.add(column);
+        }
+        span.store(litSpans, id[0]);
+    }
+};
+
+// Range: every staged particle. Each adds its field's light at its pixel.
+struct splatLight {
+    const Point2f* positions;
+    const SplatField* fields;
+    std::size_t fieldCount;
+    std::uint32_t* sums;
+    int width;
+    int height;
+
+    void operator()(sycl::id<1> id) const
+    {
+        int x = 0;
+        int y = 0;
+        if (!lightPixel(positions[id[0]], width, height, x, y))
+            return;
+        const SplatField& field = fieldOf(fields, fieldCount, id[0]);
+        const std::size_t pixel = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        for (std::size_t channel = 0; channel < 4; ++channel) {
+            const std::uint32_t light = field.light[channel];
+            if (light == 0)
+                continue;
+            const DeviceAtomic<std::uint32_t> sum(sums[4 * pixel + channel]);
+            if (sum.fetch_add(light) > saturatedLight)
+                sum.store(saturatedLight);
+        }
+    }
+};
+
+// Quarter octaves from 2^-8: the exponent and the two bits after the leading one.
+inline int lightBinOf(float weight)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(weight);
+    const int exponent = static_cast<int>(bits >> 23) - 127;
+    const int quarter = static_cast<int>((bits >> 21) & 3u);
+    return std::clamp(4 * (exponent + 8) + quarter, 0, ParticleImage::lightBins - 1);
+}
+
+// Range: the image's rows. Each pixel's light becomes this frame's sum plus
+// the kept share of what it was; the sums are cleared for the next frame and
+// the lit pixels counted by weight.
+struct resolveLight {
+    std::uint32_t* sums;
+    float* light;
+    std::uint32_t* bins;
+    std::int32_t* litSpans;
+    float keptShare;
+    int width;
+
+    void operator()(sycl::id<1> id) const
+    {
+        std::uint32_t rowBins[ParticleImage::lightBins] = {};
+        LitSpan span(width);
+        const std::size_t start = 4 * id[0] * static_cast<std::size_t>(width);
+        for (int column = 0; column < width; ++column) {
+            const std::size_t pixel = start + 4 * static_cast<std::size_t>(column);
+            for (std::size_t channel = pixel; channel < pixel + 4; ++channel) {
+                const float now = static_cast<float>(sums[channel]) / 255.0f;
+                light[channel] = keptShare > 0.0f ? keptShare * light[channel] + now : now;
+                sums[channel] = 0;
+            }
+            const float weight = light[pixel + 3];
+            if (weight > 0.0f) {
+                ++rowBins[lightBinOf(weight)];
+                span.add(column);
+            }
+        }
+        span.store(litSpans, id[0]);
+        for (int bin = 0; bin < ParticleImage::lightBins; ++bin) {
+            if (rowBins[bin] != 0)
+                DeviceAtomic<std::uint32_t>(bins[bin]).fetch_add(rowBins[bin]);
+        }
+    }
+};
+
+} // namespace
+
+struct ParticleImage::Memory {
+    Memory(int imageWidth, int imageHeight) : width(imageWidth), height(imageHeight) {}
+
+    std::size_t pixels() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
+
+    // The positions of every field with particles, one after another, on the
+    // device, and the table of those fields; returns the particle count.
+    std::size_t stage(sycl::queue& queue, const Room& room);
+    void makeLitSpans(sycl::queue& queue);
+
+    int width;
+    int height;
+    Device::DeviceArray<Point2f> positions;
+    Device::DeviceArray<SplatField> fieldTable;
+    std::vector<SplatField> fields;
+    std::vector<std::uint32_t> colours; // by order, the first for "no field"
+    Device::DeviceArray<std::uint32_t> colourTable;
+    std::unique_ptr<ImageArray<std::uint32_t>> topField;
+    std::unique_ptr<ImageArray<std::uint32_t>> marks;
+    std::unique_ptr<ImageArray<std::uint32_t>> sums;
+    std::unique_ptr<ImageArray<float>> light;
+    std::unique_ptr<ImageArray<std::uint32_t>> bins;
+    std::unique_ptr<ImageArray<std::int32_t>> litSpans;
+};
+
+std::size_t ParticleImage::Memory::stage(sycl::queue& queue, const Room& room)
+{
+    fields.clear();
+    colours.assign(1, 0u);
+    std::size_t total = 0;
+    for (int i = 0; i < room.getFieldCount(); ++i) {
+        const ParticleField& field = room.getField(i);
+        const std::int32_t* rgba = field.getColor();
+        const std::uint32_t red = lowByte(rgba[0]);
+        const std::uint32_t green = lowByte(rgba[1]);
+        const std::uint32_t blue = lowByte(rgba[2]);
+        const std::uint32_t alpha = lowByte(rgba[3]);
+        colours.push_back(red | green << 8 | blue << 16 | alpha << 24);
+        const auto share = [alpha](std::uint32_t channel) { return (channel * alpha + 127) / 255; };
+        const std::size_t count = field.getPositions().size();
+        if (count == 0)
+            continue;
+        fields.push_back({total, static_cast<std::uint32_t>(i + 1), colours.back(),
+                          {share(red), share(green), share(blue), alpha}});
+        total += count;
+    }
+    colourTable.reserve(queue, colours.size(), "particle image colours");
+    Device::submitCopy(queue, colourTable.get(), colours.data(), colours.size() * sizeof(std::uint32_t));
+    if (total == 0)
+        return 0;
+    positions.reserve(queue, total, "particle image positions");
+    fieldTable.reserve(queue, fields.size(), "particle image fields");
+    for (const SplatField& field : fields) {
+        const PointList& held = room.getField(static_cast<int>(field.order - 1)).getPositions();
+        Device::submitCopy(queue, positions.get() + field.first, held.data(), held.size() * sizeof(Point2f));
+    }
+    Device::submitCopy(queue, fieldTable.get(), fields.data(), fields.size() * sizeof(SplatField));
+    return total;
+}
+
+ParticleImage::ParticleImage(int width, int height)
+{
+    const auto fits = [](int side) { return side >= 1 && side <= largestSide; };
+    if (!fits(width) || !fits(height))
+        throw std::invalid_argument("a particle image of " + std::to_string(width) + " x " + std::to_string(height) +
+                                    " pixels: each side must be 1 to " + std::to_string(largestSide));
+    memory = std::make_unique<Memory>(width, height);
+}
+
+ParticleImage::~ParticleImage() = default;
+ParticleImage::ParticleImage(ParticleImage&& other) noexcept = default;
+ParticleImage& ParticleImage::operator=(ParticleImage&& other) noexcept = default;
+
+int ParticleImage::getWidth() const { return memory->width; }
+int ParticleImage::getHeight() const { return memory->height; }
+
+const std::uint8_t* ParticleImage::getMarks() const
+{
+    return memory->marks ? reinterpret_cast<const std::uint8_t*>(memory->marks->get()) : nullptr;
+}
+
+const float* ParticleImage::getLight() const
+{
+    return memory->light ? memory->light->get() : nullptr;
+}
+
+const std::uint32_t* ParticleImage::getLightBins() const
+{
+    return memory->bins ? memory->bins->get() : nullptr;
+}
+
+const std::int32_t* ParticleImage::getLitSpans() const
+{
+    return memory->litSpans ? memory->litSpans->get() : nullptr;
+}
+
+void ParticleImage::Memory::makeLitSpans(sycl::queue& queue)
+{
+    if (!litSpans)
+        litSpans = std::make_unique<ImageArray<std::int32_t>>(queue, Device::Memory::shared,
+                                                              2 * static_cast<std::size_t>(height), "lit spans");
+}
+
+void Room::drawMarks(ParticleImage& image) const
+{
+    sycl::queue& queue = ParticleField::ColCode::q_shared();
+    ParticleImage::Memory& memory = *image.memory;
+    const std::size_t pixels = memory.pixels();
+    if (!memory.marks) {
+        memory.topField = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, pixels, "top fields");
+        memory.marks = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, pixels, "marks");
+    }
+    memory.makeLitSpans(queue);
+    const std::size_t particles = memory.stage(queue, *this);
+    if (particles > 0) {
+        Device::submitKernel(queue, particles,
+                             splatMarks{memory.positions.get(), memory.fieldTable.get(), memory.fields.size(),
+                                        memory.topField->get(), memory.width, memory.height});
+    }
+    Device::submitKernel(queue, static_cast<std::size_t>(memory.height),
+                         resolveMarks{memory.topField->get(), memory.colourTable.get(), memory.marks->get(),
+                                      memory.litSpans->get(), memory.width});
+    queue.wait();
+}
+
+void Room::addLight(ParticleImage& image, float keptShare) const
+{
+    if (!(keptShare >= 0.0f && keptShare <= 1.0f))
+        throw std::invalid_argument("the kept share of earlier light must lie between 0 and 1, not " +
+                                    std::to_string(keptShare));
+    sycl::queue& queue = ParticleField::ColCode::q_shared();
+    ParticleImage::Memory& memory = *image.memory;
+    const std::size_t pixels = memory.pixels();
+    if (!memory.light) {
+        memory.sums = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, 4 * pixels, "light sums");
+        memory.light = std::make_unique<ImageArray<float>>(queue, Device::Memory::shared, 4 * pixels, "light");
+        memory.bins = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared,
+                                                                  ParticleImage::lightBins, "light bins");
+    }
+    memory.makeLitSpans(queue);
+    const std::size_t particles = memory.stage(queue, *this);
+    if (particles > 0) {
+        Device::submitKernel(queue, particles,
+                             splatLight{memory.positions.get(), memory.fieldTable.get(), memory.fields.size(),
+                                        memory.sums->get(), memory.width, memory.height});
+    }
+    std::fill_n(memory.bins->get(), ParticleImage::lightBins, 0u);
+    Device::submitKernel(queue, static_cast<std::size_t>(memory.height),
+                         resolveLight{memory.sums->get(), memory.light->get(), memory.bins->get(), memory.litSpans->get(),
+                                      keptShare, memory.width});
+    queue.wait();
+}
+
+} // namespace Talvine
