@@ -179,8 +179,10 @@ TEST(CommandLine, HelpNamesEveryOptionKeyAndFileFormat)
 {
     const std::string help = Talvine::helpText();
     for (const char* word : {"--room FILE", "--particles FILE", "--scene NAME", "-r, --rotate", "--device",
-                             "--frames N", "--record FILE", "--window WxH", "--speed S", "--list-scenes", "-h, --help", "--version", "Space",
-                             "A      additive light", "H      help panel", "left click", "Esc", "Room file",
+                             "--frames N", "--record FILE", "--window WxH", "--speed S", "--list-scenes", "--light",
+                             "--fps N", "--stats", "--shot FILE", "-h, --help", "--version", "Space",
+                             "A      solid marks or light", "[      light: exposure down", "]      light: exposure up",
+                             "P      light: long exposure", "H      help panel", "left click", "Esc", "Room file",
                              "Particles file"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }

@@ -103,16 +103,19 @@ TEST_F(HelpPanel, SaysHowTheRunStands)
     turningBack.deviceName = "some device";
     LoopState turning;
     turning.rotating = true;
-    LoopState additive;
-    additive.light = ParticleLight::additive;
+    LoopState light;
+    light.look = Look::light;
+    light.exposure = 0.25f;
+    light.exposureStops = -1.5f;
+    light.longExposure = true;
     for (const Case& c :
          {Case{LoopState{}, &empty, false,
                {"running, time forward", "room not turning", "blur on, walls on", "particles 0\n",
                 "device not in use yet"}},
           Case{paused, &withParticles, true, {"paused, time reversed", "blur off, walls on", "particles 3000\n"}},
           Case{turningBack, &empty, false, {"room turning anticlockwise", "walls off", "device some device"}},
-          Case{turning, &empty, false, {"room turning clockwise", "light solid"}},
-          Case{additive, &empty, false, {"light additive"}}}) {
+          Case{turning, &empty, false, {"room turning clockwise", "solid marks", "long exposure off"}},
+          Case{light, &empty, false, {"light", "exposure 0.25 (automatic -1.5 stops)", "long exposure on"}}}) {
         Room::interval = c.reversed ? -1.0f / 60.0f : 1.0f / 60.0f;
         const std::string text = joined(helpLines(c.state, *c.room).state);
         for (const std::string& part : c.shows) {

@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -136,12 +139,12 @@ protected:
 
     // Draws the scene into a fresh render texture and reads it back.
     static Pixels sceneOf(const Talvine::Room& room, const Talvine::PointList& walls, bool withWalls = true,
-        Talvine::ParticleLight light = Talvine::ParticleLight::solid)
+        Talvine::Look look = Talvine::Look::solid)
     {
         const raylib::RenderTexture target(width, height);
         BeginTextureMode(target);
         ClearBackground(BLACK);
-        Talvine::drawScene(room, walls, withWalls, light);
+        resources->drawScene(room, walls, withWalls, look);
         rlDrawRenderBatchActive();
         Pixels pixels;
         EndTextureMode();
@@ -150,14 +153,14 @@ protected:
 
     // Draws a whole frame onto the window and reads back the frame just shown.
     static Pixels frameOf(const Talvine::Room& room, const Talvine::PointList& walls, bool blurOn, bool showWalls, bool showFps,
-        Talvine::ParticleLight light = Talvine::ParticleLight::solid)
+        Talvine::Look look = Talvine::Look::solid)
     {
-        return frameOf(*resources, room, walls, blurOn, showWalls, showFps, light);
+        return frameOf(*resources, room, walls, blurOn, showWalls, showFps, look);
     }
     static Pixels frameOf(Talvine::RenderResources& render, const Talvine::Room& room, const Talvine::PointList& walls,
-        bool blurOn, bool showWalls, bool showFps, Talvine::ParticleLight light)
+        bool blurOn, bool showWalls, bool showFps, Talvine::Look look)
     {
-        render.drawFrame(room, walls, blurOn, showWalls, showFps, light);
+        render.drawFrame(room, walls, blurOn, showWalls, showFps, look);
         glReadBuffer(GL_BACK);
         return Pixels();
     }
@@ -214,6 +217,123 @@ TEST_F(Rendering, ParticlesAreOnePixelMarksInTheirColourAndLaterFieldsCoverEarli
     EXPECT_EQ(pixels.at(52, 62), black);
     EXPECT_EQ(pixels.at(800, 700), (Rgba{127, 0, 127, 255}));
     EXPECT_EQ(pixels.at(900, 700), black);
+}
+
+// The marks as the GL rasteriser draws them: a one-pixel line from each
+// position to one pixel right and down, one line batch for the lot.
+Pixels lineMarksOf(const std::vector<Talvine::Point2f>& positions)
+{
+    const raylib::RenderTexture target(width, height);
+    BeginTextureMode(target);
+    ClearBackground(BLACK);
+    rlBegin(RL_LINES);
+    rlColor4ub(255, 127, 0, 255);
+    for (const Talvine::Point2f& p : positions) {
+        rlVertex2f(p.x, p.y);
+        rlVertex2f(p.x + 1.0f, p.y + 1.0f);
+    }
+    rlEnd();
+    rlDrawRenderBatchActive();
+    Pixels pixels;
+    EndTextureMode();
+    return pixels;
+}
+
+Talvine::Room roomOf(const std::vector<Talvine::Point2f>& positions)
+{
+    Talvine::Room room;
+    room.initField(source(0, 0.0f, 0.0f, "orange"));
+    for (const Talvine::Point2f& p : positions) {
+        room.getField(0).addParticle(p.x, p.y, 0.0f, 0.0f);
+    }
+    return room;
+}
+
+TEST_F(Rendering, SolidMarksArePixelForPixelTheLineMarksOfTheRasteriser)
+{
+    // Where a position lies in its pixel: corners, edges, near the centre and
+    // near the borders of the line rule, at subpixel offsets; each at places
+    // all over the frame, 12 pixels apart so that no two marks meet.
+    const float offsets[] = {0.0f, 0.03f, 0.2f, 0.25f, 0.3f, 0.45f, 0.48f, 0.52f, 0.55f, 0.7f, 0.75f, 0.8f, 0.97f};
+    const float nearTheRuleBorders = 1.0f / 64.0f;
+    std::vector<Talvine::Point2f> positions;
+    int place = 0;
+    for (const float across : offsets) {
+        for (const float down : offsets) {
+            const float a = across;
+            const float b = down;
+            // The rasteriser itself lights different pixels in different places of the
+            // frame for a position on a border of its rule; those are checked below.
+            const bool onBorder = std::fabs(b - 0.5f) < nearTheRuleBorders ||
+                                  std::fabs(a - b - 0.5f) < nearTheRuleBorders ||
+                                  std::fabs(b - a - 0.5f) < nearTheRuleBorders ||
+                                  std::fabs(a + b - 1.5f) < nearTheRuleBorders;
+            if (onBorder) {
+                continue;
+            }
+            for (int copy = 0; copy < 6; ++copy, ++place) {
+                const int x = 6 + (place * 12) % 1908;
+                const int y = 6 + ((place * 12) / 1908 * 12 + copy * 173) % 1068;
+                positions.push_back({static_cast<float>(x) + a, static_cast<float>(y) + b});
+            }
+        }
+    }
+    // Off the frame: some marks reach into it from outside, some do not, and
+    // positions far off or not numbers mark nothing.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Talvine::Point2f p : std::initializer_list<Talvine::Point2f>{
+             {-0.2f, 300.1f}, {-0.7f, 310.2f}, {-1.2f, 320.9f}, {1919.3f, 600.1f}, {1919.9f, 610.1f}, {1920.2f, 620.6f},
+             {700.9f, -0.3f}, {710.2f, -0.4f}, {720.8f, -1.2f}, {730.3f, 1079.7f}, {740.9f, 1079.9f}, {750.1f, 1080.3f},
+             {-0.8f, -0.9f}, {1919.9f, 1079.9f}, {-5000.0f, 300.0f}, {300.0f, 1.0e9f}, {nan, 400.0f}, {400.0f, nan},
+             {infinity, 500.0f}, {500.0f, -infinity}}) {
+        positions.push_back(p);
+    }
+    const Pixels lines = lineMarksOf(positions);
+    const Pixels marks = sceneOf(roomOf(positions), {}, false);
+    EXPECT_EQ(marks.differingPixels(lines), 0);
+    EXPECT_EQ(marks.at(0, 300), (Rgba{255, 127, 0, 255})) << "a mark reaching in from the left";
+    EXPECT_EQ(marks.at(701, 0), (Rgba{255, 127, 0, 255})) << "a mark reaching in from the top";
+}
+
+// On a pixel centre, and on the other borders of the line rule, the rasteriser
+// lights different pixels in different places; the marks take the pixel it
+// lights most often.
+TEST_F(Rendering, SolidMarksOnTheBordersOfTheLineRuleLightThePixelTheRasteriserLightsMostOften)
+{
+    const Talvine::Point2f borders[] = {{0.5f, 0.5f}, {0.25f, 0.5f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
+    for (const Talvine::Point2f inPixel : borders) {
+        std::vector<Talvine::Point2f> positions;
+        for (int y = 6; y < 1074; y += 12) {
+            for (int x = 6; x < 1914; x += 12) {
+                positions.push_back({static_cast<float>(x) + inPixel.x, static_cast<float>(y) + inPixel.y});
+            }
+        }
+        const Pixels lines = lineMarksOf(positions);
+        const Pixels marks = sceneOf(roomOf(positions), {}, false);
+        // What the rasteriser lit around each position, by offset from the position's pixel.
+        std::map<std::pair<int, int>, int> linesLit;
+        std::map<std::pair<int, int>, int> marksLit;
+        for (const Talvine::Point2f& p : positions) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int x = static_cast<int>(p.x) + dx;
+                    const int y = static_cast<int>(p.y) + dy;
+                    linesLit[{dx, dy}] += lines.at(x, y) != black;
+                    marksLit[{dx, dy}] += marks.at(x, y) != black;
+                }
+            }
+        }
+        const auto mostOften = std::ranges::max_element(linesLit, {}, [](const auto& lit) { return lit.second; });
+        EXPECT_EQ(marksLit[mostOften->first], static_cast<int>(positions.size()))
+            << inPixel.x << "," << inPixel.y << ": the rasteriser lights (" << mostOften->first.first << ","
+            << mostOften->first.second << ") most often";
+        int marksAnywhere = 0;
+        for (const auto& [offset, count] : marksLit) {
+            marksAnywhere += count;
+        }
+        EXPECT_EQ(marksAnywhere, static_cast<int>(positions.size())) << "one pixel a mark";
+    }
 }
 
 TEST_F(Rendering, ParticlesAreDrawnOverTheWalls)
@@ -366,36 +486,43 @@ TEST_F(Rendering, TheGlowFadesSmoothlyOverSeveralPixelsAlikeAlongBothAxes)
     }
 }
 
-TEST_F(Rendering, AdditiveMarksAddAShareOfTheirColourWhereSolidOnesCoverEachOther)
+TEST_F(Rendering, LightAddsUpInItsColourWhereSolidMarksCoverEachOther)
 {
     Talvine::Room room;
     room.initField(source(1, 100.0f, 100.0f, "red"));  // a lone particle
     room.initField(source(2, 200.0f, 100.0f, "red"));  // two on one pixel
-    room.initField(source(9, 300.0f, 100.0f, "red"));  // a fold saturates
+    room.initField(source(9, 300.0f, 100.0f, "red"));  // a small fold
     room.initField(source(1, 400.0f, 100.0f, "red"));  // red, then blue over it
     room.initField(source(1, 400.0f, 100.0f, "blue"));
     room.initField(source(1, 500.0f, 100.0f, "green")); // over a wall
     const Talvine::PointList wallUnderGreen{{450.0f, 100.5f}, {550.0f, 100.5f}};
 
-    const Pixels solid = sceneOf(room, wallUnderGreen, true, Talvine::ParticleLight::solid);
+    const Pixels solid = sceneOf(room, wallUnderGreen, true, Talvine::Look::solid);
     EXPECT_EQ(solid.at(100, 100), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(solid.at(200, 100), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(solid.at(400, 100), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(solid.at(500, 100), (Rgba{0, 255, 0, 255}));
 
-    const Pixels additive = sceneOf(room, wallUnderGreen, true, Talvine::ParticleLight::additive);
-    const int share = additive.at(100, 100).r;
-    EXPECT_GE(share, 64) << "a lone particle is too dim to see";
-    EXPECT_LE(share, 128) << "a few particles would already saturate";
-    EXPECT_EQ(additive.at(100, 100), (Rgba{share, 0, 0, 255}));
-    EXPECT_EQ(additive.at(200, 100), (Rgba{2 * share, 0, 0, 255}));
-    EXPECT_EQ(additive.at(300, 100), (Rgba{255, 0, 0, 255}));
-    EXPECT_EQ(additive.at(400, 100), (Rgba{share, 0, share, 255}));
-    EXPECT_EQ(additive.at(500, 100), white);
-    EXPECT_EQ(additive.at(470, 100), white) << "the walls are drawn as before";
+    const Pixels light = sceneOf(room, wallUnderGreen, true, Talvine::Look::light);
+    const Rgba lone = light.at(100, 100);
+    const Rgba two = light.at(200, 100);
+    const Rgba fold = light.at(300, 100);
+    EXPECT_GE(lone.r, 51) << "a lone particle is too dim to see";
+    EXPECT_EQ(lone, (Rgba{lone.r, 0, 0, 255}));
+    EXPECT_EQ(two, (Rgba{two.r, 0, 0, 255}));
+    EXPECT_EQ(fold, (Rgba{fold.r, 0, 0, 255}));
+    EXPECT_GT(two.r, lone.r);
+    EXPECT_GT(fold.r, two.r);
+    EXPECT_LT(fold.r, 255) << "nine particles already fill the shoulder";
+    const Rgba mixed = light.at(400, 100);
+    EXPECT_EQ(mixed.g, 0);
+    EXPECT_NEAR(mixed.r, mixed.b, 1) << "red and blue light mix evenly: " << mixed;
+    EXPECT_EQ(light.at(500, 100), white);
+    EXPECT_EQ(light.at(470, 100), white) << "the walls are drawn as before";
+    EXPECT_EQ(light.at(101, 101), black) << "light falls on the pixel the particle is in";
 }
 
-TEST_F(Rendering, AdditiveLightKeepsAFieldsFading)
+TEST_F(Rendering, LightKeepsAFieldsFading)
 {
     // Particles at rest, so the update that fades the field leaves them in place.
     Talvine::Room room;
@@ -404,12 +531,103 @@ TEST_F(Rendering, AdditiveLightKeepsAFieldsFading)
     room.getField(0).setDecay(1.0f, 0.5f);
     room.getField(0).updateField({});
     ASSERT_EQ(room.getField(0).getColor()[3], 128);
+    room.initField(source(1, 200.0f, 100.0f, "blue"));
 
-    Talvine::Room bright;
-    bright.initField(source(1, 100.0f, 100.0f, "blue"));
-    const int share = sceneOf(bright, {}, true, Talvine::ParticleLight::additive).at(100, 100).b;
-    const int faded = sceneOf(room, {}, true, Talvine::ParticleLight::additive).at(100, 100).b;
-    EXPECT_NEAR(faded, share / 2, 1);
+    const Pixels pixels = sceneOf(room, {}, true, Talvine::Look::light);
+    const Rgba faded = pixels.at(100, 100);
+    const Rgba full = pixels.at(200, 100);
+    EXPECT_EQ(faded, (Rgba{0, 0, faded.b, 255}));
+    EXPECT_GT(faded.b, 0);
+    EXPECT_LT(faded.b, full.b);
+}
+
+// A lone particle's halo is the same all round it, as far along a diagonal as
+// along an axis, not a cross.
+TEST_F(Rendering, ALoneParticlesHaloIsRound)
+{
+    Talvine::Room room;
+    room.initField(source(1, 960.25f, 540.25f, "white"));
+    for (const Talvine::Look look : {Talvine::Look::solid, Talvine::Look::light}) {
+        const Pixels pixels = frameOf(room, {}, true, true, false, look);
+        const auto lightAt = [&](int dx, int dy) { return pixels.at(960 + dx, 540 + dy).g; };
+        ASSERT_GT(lightAt(3, 0), 0) << "no halo";
+        for (const auto& [dx, dy] : {std::pair{2, -2}, std::pair{-2, 2}, std::pair{2, 2}, std::pair{-2, -2}}) {
+            EXPECT_GE(lightAt(dx, dy), 0.65 * lightAt(3, 0)) << "at " << dx << "," << dy;
+        }
+        // Light between the passes is held in 8 bits, so the axes may differ by a step of rounding.
+        EXPECT_NEAR(lightAt(3, 0), lightAt(0, 3), 1);
+        EXPECT_NEAR(lightAt(-3, 0), lightAt(0, -3), 1);
+    }
+}
+
+// The light look's tone mapping scales each colour as a whole: a fold of
+// 200,000 orange particles stays orange, bright, in its brightest pixels.
+TEST_F(Rendering, AFoldOfManyParticlesKeepsItsHueAndShinesInTheLightLook)
+{
+    Talvine::Room room;
+    room.initField(source(0, 0.0f, 0.0f, "orange"));
+    // A fold: a ring whose particles crowd more and more towards one side.
+    constexpr int count = 200000;
+    for (int i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / count;
+        const double angle = std::numbers::pi * (1.0 - std::sqrt(t)) * (i % 2 == 0 ? 1.0 : -1.0);
+        room.getField(0).addParticle(static_cast<float>(960.0 + 200.0 * std::cos(angle)),
+                                     static_cast<float>(540.0 + 120.0 * std::sin(angle)), 0.0f, 0.0f);
+    }
+    Talvine::RenderResources render;
+    Pixels pixels = frameOf(render, room, {}, true, true, false, Talvine::Look::light);
+    std::vector<Rgba> lit;
+    for (int y = 400; y < 680; ++y) {
+        for (int x = 740; x < 1180; ++x) {
+            lit.push_back(pixels.at(x, y));
+        }
+    }
+    std::ranges::sort(lit, std::ranges::greater{}, brightest);
+    lit.resize(400);
+    const double orange = hueOf(Rgba{255, 127, 0, 255});
+    int bright = 0;
+    for (const Rgba& c : lit) {
+        EXPECT_LE(hueDistance(hueOf(c), orange), 10.0) << c;
+        bright += brightest(c) >= 200;
+    }
+    EXPECT_GE(bright, 100);
+}
+
+// At every density the ten colours keep their hue and stay apart from each
+// other, also those of one hue and two brightnesses (violet and magenta).
+TEST_F(Rendering, TheTenColoursStayApartInTheLightLookAtEveryDensity)
+{
+    const int densities[] = {1, 30, 3000};
+    Talvine::Room room;
+    const auto placeOf = [](std::size_t colour, std::size_t density) {
+        return Talvine::Point2f{200.0f + 160.0f * static_cast<float>(colour), 300.0f + 200.0f * static_cast<float>(density)};
+    };
+    for (std::size_t c = 0; c < std::size(colourTable); ++c) {
+        for (std::size_t d = 0; d < std::size(densities); ++d) {
+            const Talvine::Point2f at = placeOf(c, d);
+            room.initField(source(densities[d], at.x, at.y, colourTable[c].name));
+        }
+    }
+    Talvine::RenderResources render;
+    const Pixels pixels = frameOf(render, room, {}, true, true, false, Talvine::Look::light);
+    for (std::size_t d = 0; d < std::size(densities); ++d) {
+        std::vector<Rgba> shown;
+        for (std::size_t c = 0; c < std::size(colourTable); ++c) {
+            const Talvine::Point2f at = placeOf(c, d);
+            const Rgba pixel = pixels.at(static_cast<int>(at.x), static_cast<int>(at.y));
+            EXPECT_LE(hueDistance(hueOf(pixel), hueOf(colourTable[c].rgb)), 10.0)
+                << colourTable[c].name << " at " << densities[d] << ": " << pixel;
+            for (std::size_t other = 0; other < shown.size(); ++other) {
+                const int apart = std::max({std::abs(pixel.r - shown[other].r), std::abs(pixel.g - shown[other].g),
+                                            std::abs(pixel.b - shown[other].b)});
+                // Apart by a quarter of the brighter one's level, and by more than a few 8-bit steps.
+                const int level = std::max(brightest(pixel), brightest(shown[other]));
+                EXPECT_GE(apart, std::max(level / 4, 12)) << colourTable[c].name << " and " << colourTable[other].name << " at "
+                                     << densities[d] << ": " << pixel << " and " << shown[other];
+            }
+            shown.push_back(pixel);
+        }
+    }
 }
 
 // The frame as first specified: every target cleared and every pass alpha
@@ -424,12 +642,13 @@ public:
         const Vector2 resolution{static_cast<float>(width), static_cast<float>(height)};
         shader.SetValue(shader.GetLocation("resolution"), &resolution, SHADER_UNIFORM_VEC2);
     }
-    Pixels draw(const Talvine::Room& room, const Talvine::PointList& walls, Talvine::ParticleLight light)
+    Pixels draw(Talvine::RenderResources& render, const Talvine::Room& room, const Talvine::PointList& walls,
+                Talvine::Look look)
     {
         const Rectangle flipped{0.0f, 0.0f, static_cast<float>(width), -static_cast<float>(height)};
         BeginTextureMode(scene);
         ClearBackground(BLACK);
-        Talvine::drawScene(room, walls, true, light);
+        render.drawScene(room, walls, true, look);
         EndTextureMode();
         setDirection(1.0f, 0.0f);
         BeginTextureMode(blur);
@@ -442,6 +661,7 @@ public:
         BeginDrawing();
         ClearBackground(BLACK);
         BeginShaderMode(shader);
+        SetShaderValueTexture(shader, shader.GetLocation("sharpFrame"), scene.texture);
         DrawTextureRec(blur.texture, flipped, Vector2{0.0f, 0.0f}, WHITE);
         EndShaderMode();
         EndDrawing();
@@ -486,16 +706,23 @@ TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheSpecifiedFrameWithoutItsClearsA
     Talvine::Room lone;
     lone.initField(source(1, 960.0f, 906.0f, "yellow"));
     SpecifiedFrame specified;
-    for (const Talvine::ParticleLight light : {Talvine::ParticleLight::solid, Talvine::ParticleLight::additive}) {
-        const std::string look = light == Talvine::ParticleLight::additive ? "additive" : "solid";
-        frameOf(other, band, true, true, false, light);
-        const Pixels small = frameOf(lone, {}, true, true, false, light);
-        EXPECT_EQ(small.differingPixels(specified.draw(lone, {}, light)), 0) << look << ": a lone particle";
-        EXPECT_NE(small.at(960, 906), black) << look << ": the lone particle is not drawn";
+    for (const Talvine::Look look : {Talvine::Look::solid, Talvine::Look::light}) {
+        const std::string name = look == Talvine::Look::light ? "light" : "solid";
+        frameOf(other, band, true, true, false, look);
+        // The light look's automatic exposure settles on a still picture within a few frames.
+        for (int frame = 0; frame < 40; ++frame) {
+            frameOf(lone, {}, true, true, false, look);
+        }
+        const Pixels small = frameOf(lone, {}, true, true, false, look);
+        EXPECT_EQ(small.differingPixels(specified.draw(*resources, lone, {}, look)), 0) << name << ": a lone particle";
+        EXPECT_NE(small.at(960, 906), black) << name << ": the lone particle is not drawn";
 
-        const Pixels cheaper = frameOf(room, walls, true, true, false, light);
-        const Pixels expected = specified.draw(room, walls, light);
-        EXPECT_EQ(cheaper.differingPixels(expected), 0) << look;
+        for (int frame = 0; frame < 40; ++frame) {
+            frameOf(room, walls, true, true, false, look);
+        }
+        const Pixels cheaper = frameOf(room, walls, true, true, false, look);
+        const Pixels expected = specified.draw(*resources, room, walls, look);
+        EXPECT_EQ(cheaper.differingPixels(expected), 0) << name;
         EXPECT_EQ(cheaper.at(700, 420), expected.at(700, 420));
         EXPECT_NE(cheaper.at(700, 420), black) << "the scene is not drawn";
     }
@@ -552,7 +779,7 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
             ("talvine-render-" + std::to_string(::getpid()) + "-" + c.name);
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory / "shaders");
-        for (const char* other : {"shaders/rotate.fs", "shaders/marks.fs"}) {
+        for (const char* other : {"shaders/rotate.fs", "shaders/marks.fs", "shaders/light.fs"}) {
             std::filesystem::copy_file(other, directory / other);
         }
         if (c.blurFile != nullptr) {
@@ -564,9 +791,9 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
             const InDirectory inside(directory);
             render = std::make_unique<Talvine::RenderResources>();
         }
-        const Pixels blurred = frameOf(*render, room, horizontalWall, true, true, false, Talvine::ParticleLight::solid);
-        const Pixels wallsHidden = frameOf(*render, room, horizontalWall, true, false, false, Talvine::ParticleLight::solid);
-        const Pixels direct = frameOf(*render, room, horizontalWall, false, true, false, Talvine::ParticleLight::solid);
+        const Pixels blurred = frameOf(*render, room, horizontalWall, true, true, false, Talvine::Look::solid);
+        const Pixels wallsHidden = frameOf(*render, room, horizontalWall, true, false, false, Talvine::Look::solid);
+        const Pixels direct = frameOf(*render, room, horizontalWall, false, true, false, Talvine::Look::solid);
         const std::string said = testing::internal::GetCapturedStderr();
         render.reset();
         std::filesystem::remove_all(directory);
@@ -599,7 +826,7 @@ TEST_F(Rendering, AMarksShaderThatDoesNotCompileLeavesTheMarksToTheDefaultShader
 
     for (const bool blurOn : {true, false}) {
         const Pixels expected = frameOf(room, horizontalWall, blurOn, true, false);
-        const Pixels drawn = frameOf(*broken, room, horizontalWall, blurOn, true, false, Talvine::ParticleLight::solid);
+        const Pixels drawn = frameOf(*broken, room, horizontalWall, blurOn, true, false, Talvine::Look::solid);
         EXPECT_GT(drawn.at(300, 200).r, 0) << "blur " << blurOn << ": the wall is not drawn";
         EXPECT_EQ(drawn.differingPixels(expected), 0) << "blur " << blurOn;
     }

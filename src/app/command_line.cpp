@@ -15,6 +15,7 @@ namespace Talvine {
 namespace {
 
 constexpr int largestWindowSide = 16384;
+constexpr int mostFramesPerSecond = 1000;
 
 // Whole-word decimal integer; nothing for anything else.
 template <typename Integer>
@@ -42,6 +43,23 @@ std::int64_t frameCount(std::string_view option, std::string_view value)
         badValue(option, value, "expected a whole number of frames, 1 or more");
     }
     return *frames;
+}
+
+int framesPerSecond(std::string_view option, std::string_view value)
+{
+    const auto fps = wholeNumber<int>(value);
+    if (!fps || *fps < 0 || *fps > mostFramesPerSecond) {
+        badValue(option, value, "expected a whole number of frames a second, 0 (as fast as it can) to 1000");
+    }
+    return *fps;
+}
+
+std::string shotPath(std::string_view option, std::string_view value)
+{
+    if (!value.ends_with(".png")) {
+        badValue(option, value, "the file name must end in .png");
+    }
+    return std::string(value);
 }
 
 WindowSize windowSize(std::string_view option, std::string_view value)
@@ -128,6 +146,8 @@ const std::vector<ValueOption>& valueOptions()
         {"--frames", [](Options& o, std::string_view n, std::string_view v) { o.frames = frameCount(n, v); }},
         {"--record", [](Options& o, std::string_view n, std::string_view v) { o.recordPath = clipPath(n, v); }},
         {"--window", [](Options& o, std::string_view n, std::string_view v) { o.window = windowSize(n, v); }},
+        {"--fps", [](Options& o, std::string_view n, std::string_view v) { o.framesPerSecond = framesPerSecond(n, v); }},
+        {"--shot", [](Options& o, std::string_view n, std::string_view v) { o.shotPath = shotPath(n, v); }},
     };
     return table;
 }
@@ -143,6 +163,10 @@ bool applySwitch(Options& options, std::string_view word)
         options.showVersion = true;
     } else if (word == "--list-scenes") {
         options.listScenes = true;
+    } else if (word == "--light") {
+        options.light = true;
+    } else if (word == "--stats") {
+        options.stats = true;
     } else {
         return false;
     }
@@ -151,7 +175,8 @@ bool applySwitch(Options& options, std::string_view word)
 
 bool isSwitchName(std::string_view name)
 {
-    return name == "--rotate" || name == "--help" || name == "--version" || name == "--list-scenes";
+    return name == "--rotate" || name == "--help" || name == "--version" || name == "--list-scenes" ||
+           name == "--light" || name == "--stats";
 }
 
 constexpr std::string_view usageText = R"(Usage: talvineCL [OPTION]...
@@ -169,6 +194,12 @@ Options:
                        (needs ffmpeg), until Esc or the end of --frames
   --window WxH         open a W x H window showing the whole 1920 x 1080 scene scaled
   --speed S            start at speed S: 1/8, 1/4, 1/2, 1 (default), 2, 4 or 8
+  --light              start in the light look (key A)
+  --fps N              at most N frames a second (default 60; 0: as fast as it can)
+  --stats              at the end, print the median and 90th percentile frame
+                       times of the frames after the first 30
+  --shot FILE          save the last of --frames N frames as FILE, a .png of the
+                       whole 1920 x 1080 scene whatever the window's size
   -h, --help           show this help and exit
   --version            show the version and exit
 A value may also follow its option after '=' (--frames=600). A later option
@@ -231,6 +262,9 @@ Options parseCommandLine(std::span<const std::string_view> args, const std::stri
             throw CommandLineError("option '" + std::string(name) + "' got an empty value");
         }
         known->apply(options, name, value);
+    }
+    if (options.shotPath && !options.frames) {
+        throw CommandLineError("option '--shot' saves the last of --frames N frames: give --frames too");
     }
     return options;
 }

@@ -30,6 +30,10 @@ struct Options {
     std::optional<std::int64_t> frames;
     std::optional<std::string> recordPath;
     std::optional<WindowSize> window;
+    bool light = false;
+    int framesPerSecond = 60; // 0: as fast as it can
+    bool stats = false;
+    std::optional<std::string> shotPath;
     bool showHelp = false;
     bool showVersion = false;
     // Unknown options and stray words: the run goes on without them.

@@ -31,6 +31,15 @@ std::string onOff(bool on)
     return on ? "on" : "off";
 }
 
+// The exposure in force, and how far the user moved it from the automatic one.
+std::string exposureText(const LoopState& state)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3g (automatic %+.1f stops)", static_cast<double>(state.exposure),
+                  static_cast<double>(state.exposureStops));
+    return text;
+}
+
 // A positive step turns from +x towards +y, which is clockwise on the screen.
 std::string turning(const LoopState& state)
 {
@@ -160,8 +169,9 @@ HelpPanelLines helpLines(const LoopState& state, const Room& room)
         "simulated time " + secondsText(state.time.seconds(Room::interval)) + ", speed " + state.time.speedLabel(),
         "scene " + state.sceneName.value_or("from the files named"),
         "room " + turning(state),
-        "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls) + ", light " +
-            (state.light == ParticleLight::additive ? "additive" : "solid"),
+        "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls) + ", " +
+            (state.look == Look::light ? "light" : "solid marks"),
+        "exposure " + exposureText(state) + ", long exposure " + onOff(state.longExposure),
         "particles " + std::to_string(particleCount(room)),
         "device " + state.deviceName.value_or("not in use yet"),
     };

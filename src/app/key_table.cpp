@@ -10,6 +10,13 @@ namespace Talvine {
 
 namespace {
 
+// Stops added to the automatic exposure, within eight of it.
+void exposeBy(KeyTargets& t, float stops)
+{
+    constexpr float mostStops = 8.0f;
+    t.state.exposureStops = std::clamp(t.state.exposureStops + stops, -mostStops, mostStops);
+}
+
 const std::array bindings{
     KeyBinding{KEY_R, "R", "turn the room or stop", [](KeyTargets& t) { t.state.rotating = !t.state.rotating; }},
     KeyBinding{KEY_L, "L", "walls on or off (blurred picture)",
@@ -20,10 +27,12 @@ const std::array bindings{
     KeyBinding{KEY_B, "B", "blur on or off", [](KeyTargets& t) { t.state.blurOn = !t.state.blurOn; }},
     KeyBinding{KEY_SPACE, "Space", "pause or resume", [](KeyTargets& t) { t.state.paused = !t.state.paused; }},
     KeyBinding{KEY_T, "T", "reverse the flow of time", [](KeyTargets& t) { t.room.reverseInterval(); }},
-    KeyBinding{KEY_A, "A", "additive light",
-        [](KeyTargets& t) {
-            t.state.light = t.state.light == ParticleLight::solid ? ParticleLight::additive : ParticleLight::solid;
-        }},
+    KeyBinding{KEY_A, "A", "solid marks or light",
+        [](KeyTargets& t) { t.state.look = t.state.look == Look::solid ? Look::light : Look::solid; }},
+    KeyBinding{KEY_LEFT_BRACKET, "[", "light: exposure down half a stop", [](KeyTargets& t) { exposeBy(t, -0.5f); }},
+    KeyBinding{KEY_RIGHT_BRACKET, "]", "light: exposure up half a stop", [](KeyTargets& t) { exposeBy(t, 0.5f); }},
+    KeyBinding{KEY_P, "P", "light: long exposure, the paths draw themselves",
+        [](KeyTargets& t) { t.state.longExposure = !t.state.longExposure; }},
     KeyBinding{KEY_H, "H", "help panel", [](KeyTargets& t) { t.state.showHelp = !t.state.showHelp; }},
     KeyBinding{KEY_BACKSPACE, "Backspace", "restart the scene at time 0", [](KeyTargets& t) { t.shell.reset(); }},
     KeyBinding{KEY_MINUS, "-", "slower, down to 1/8x", [](KeyTargets& t) { t.shell.slower(); }},

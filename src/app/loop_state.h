@@ -24,7 +24,12 @@ struct LoopState {
     TimeControl time;
     // The scene of rooms/ and particles/ on show, if the run shows one.
     std::optional<std::string> sceneName;
-    ParticleLight light = ParticleLight::solid;
+    Look look = Look::solid;
+    // The light look's exposure: stops added to the automatic one, and the
+    // exposure in force at the last frame.
+    float exposureStops = 0.0f;
+    float exposure = 1.0f;
+    bool longExposure = false;
     float rotationStep = initialRotationStep;
     // Known once the first update with a field has made the device queue.
     std::optional<std::string> deviceName;

@@ -1,6 +1,7 @@
 // talvineCL: start-up, the frame loop with its keys, and an orderly shutdown.
 #include "command_line.h"
 #include "data_files.h"
+#include "frame_times.h"
 #include "help_overlay.h"
 #include "key_table.h"
 #include "loop_state.h"
@@ -103,11 +104,12 @@ int run(const Talvine::Options& options)
     const Talvine::SceneView view(shown, scene);
 
     raylib::Window window(shown.width, shown.height, "talvineCL", 0, LOG_ALL);
-    SetTargetFPS(targetFps);
+    SetTargetFPS(options.framesPerSecond);
     Talvine::RenderResources render(view.box());
 
     LoopState state;
     state.rotating = options.rotating;
+    state.look = options.light ? Talvine::Look::light : Talvine::Look::solid;
     state.sceneName = Talvine::sceneNameOf(options.roomPath, options.particlesPath);
     if (options.speedPower) {
         state.time.setSpeedPower(*options.speedPower);
@@ -124,15 +126,30 @@ int run(const Talvine::Options& options)
         }
     };
 
+    Talvine::FrameTimes frameTimes;
     std::int64_t framesShown = 0;
     while (!runIsOver(options, framesShown)) {
         Talvine::handleKeys({state, room, shell});
         shell.handlePointer();
         Talvine::advanceFrame(state, room);
         wallPoints = room.getCorners();
-        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.light, drawOnTop);
+        const bool lastShot = options.shotPath && framesShown + 1 == *options.frames;
+        if (lastShot) {
+            render.keepNextPicture();
+        }
+        render.setExposureStops(state.exposureStops);
+        render.setLongExposure(state.longExposure);
+        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.look, drawOnTop);
+        state.exposure = render.getExposure();
         shell.endFrame();
+        frameTimes.frameShown();
         ++framesShown;
+        if (lastShot && !render.savePicture(*options.shotPath)) {
+            throw std::runtime_error("the picture could not be saved to " + *options.shotPath);
+        }
+    }
+    if (options.stats) {
+        std::cout << frameTimes.summary() << std::endl;
     }
     if (recorder) {
         recorder->finish();

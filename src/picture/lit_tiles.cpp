@@ -67,6 +67,22 @@ void LitTiles::clear()
     std::fill(tiles.begin(), tiles.end(), Light::dark);
 }
 
+void LitTiles::lightSpan(Pixel first, Pixel last)
+{
+    const int left = std::max(0, first.column - reachX);
+    const int right = std::min(frameWidth - 1, last.column + reachX);
+    const int top = std::max(0, first.row - reachY);
+    const int bottom = std::min(frameHeight - 1, last.row + reachY);
+    if (left > right || top > bottom) {
+        return;
+    }
+    for (int row = top / tileSize; row <= bottom / tileSize; ++row) {
+        for (int column = left / tileSize; column <= right / tileSize; ++column) {
+            tiles[index(column, row)] = Light::lit;
+        }
+    }
+}
+
 void LitTiles::lightLine(Point2f from, Point2f to)
 {
     if (!pixelHolding(from, frameWidth, frameHeight) || !pixelHolding(to, frameWidth, frameHeight)) {

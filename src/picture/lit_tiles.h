@@ -55,6 +55,8 @@ public:
         tiles[index(left / tileSize, bottom / tileSize)] = Light::lit;
         tiles[index(right / tileSize, bottom / tileSize)] = Light::lit;
     }
+    // The pixels of one row from `first` to `last`, both included, shine.
+    void lightSpan(Pixel first, Pixel last);
     // A line drawn from `from` to `to` shines: every pixel it covers lies within
     // a pixel of a point on it, so a walk a pixel at a time sees them all.
     void lightLine(Point2f from, Point2f to);

@@ -7,8 +7,12 @@
 #include <raylib.h>
 #include <rlgl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace Talvine {
 
@@ -21,18 +25,25 @@ constexpr Vector2 frameOrigin{0.0f, 0.0f};
 constexpr Rectangle flippedFrame{0.0f, 0.0f, static_cast<float>(frameWidth), -static_cast<float>(frameHeight)};
 constexpr int fpsX = 10;
 constexpr int fpsY = 10;
-// A particle is a one-pixel diagonal mark from its position.
-constexpr float markLength = 1.0f;
-// Additive marks add this share of their colour, out of 255: a lone particle
-// stays plainly visible, and a fold gathers a few particles before its
-// brightest channel saturates, so dense places shine without all turning white.
-constexpr int additiveShare = 96;
+constexpr Rectangle uprightFrame{0.0f, 0.0f, static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
 constexpr const char* blurShaderName = "shaders/blur2.fs";
-
-unsigned char lowByte(std::int32_t channel)
-{
-    return static_cast<unsigned char>(channel & 0xFF);
-}
+// Long exposure keeps this share of the light a frame a frame later: a
+// particle's path fades over about a second at 60 frames a second.
+constexpr float keptLightShare = 0.94f;
+// The automatic exposure puts the heaviest of the lit pixels, all but this
+// share, at the shoulder's 0.8 (shaders/light.fs: sqrt(16) / (1 + sqrt(16))),
+// so folds shine with room above them; it stays where a lone particle shows
+// between 0.2 and 0.8 of its colour.
+constexpr double brightestShare = 0.01;
+constexpr float shoulderLight = 16.0f;
+constexpr float leastExposure = 1.0f / 16.0f;
+constexpr float mostExposure = 16.0f;
+// The automatic exposure follows the picture by this share of the way a frame,
+// in stops, so that it does not flicker with every frame's few bright pixels,
+// and stays where it is while it lies within the dead band of what the picture
+// asks for, so that a still picture keeps one exposure.
+constexpr float exposureFollow = 0.2f;
+constexpr float exposureDeadBand = 0.125f;
 
 void drawWalls(const PointList& wallPoints)
 {
@@ -43,37 +54,28 @@ void drawWalls(const PointList& wallPoints)
     }
 }
 
-// Additive blending weighs a mark's colour by its alpha, so the share goes there,
-// on top of the field's own fading.
-unsigned char markAlpha(std::int32_t alpha, ParticleLight light)
+// The weight of all but the heaviest share of the lit pixels, at the top of
+// its bin; nothing when no pixel is lit.
+std::optional<float> weightOfMost(const std::uint32_t* bins)
 {
-    const unsigned char fieldAlpha = lowByte(alpha);
-    if (light == ParticleLight::solid) {
-        return fieldAlpha;
+    std::uint64_t lit = 0;
+    for (int bin = 0; bin < ParticleImage::lightBins; ++bin) {
+        lit += bins[bin];
     }
-    return static_cast<unsigned char>(fieldAlpha * additiveShare / 255);
-}
-
-// One line batch per field, two vertices per particle.
-void drawParticles(const Room& room, ParticleLight light)
-{
-    if (light == ParticleLight::additive) {
-        BeginBlendMode(BLEND_ADDITIVE);
+    if (lit == 0) {
+        return std::nullopt;
     }
-    for (int i = 0; i < room.getFieldCount(); ++i) {
-        const ParticleField& field = room.getField(i);
-        const std::int32_t* rgba = field.getColor();
-        rlBegin(RL_LINES);
-        rlColor4ub(lowByte(rgba[0]), lowByte(rgba[1]), lowByte(rgba[2]), markAlpha(rgba[3], light));
-        for (const Point2f& p : field.getPositions()) {
-            rlVertex2f(p.x, p.y);
-            rlVertex2f(p.x + markLength, p.y + markLength);
-        }
-        rlEnd();
+    const auto allowedAbove = static_cast<std::uint64_t>(static_cast<double>(lit) * brightestShare);
+    std::uint64_t above = 0;
+    int bin = ParticleImage::lightBins - 1;
+    while (bin > 0 && above + bins[bin] <= allowedAbove) {
+        above += bins[bin];
+        --bin;
     }
-    if (light == ParticleLight::additive) {
-        EndBlendMode();
-    }
+    // Bin 4 (e + 8) + q ends at 2^e (1 + (q + 1) / 4).
+    const int exponent = bin / 4 - 8;
+    const int quarter = bin % 4;
+    return std::ldexp(1.0f + static_cast<float>(quarter + 1) / 4.0f, exponent);
 }
 
 // As far as a tap of shaders/blur2.fs lies from its pixel, and one pixel more
@@ -85,17 +87,43 @@ constexpr int lineSlack = 1;
 // clears a pixel far faster than it shades one black, and nothing can light
 // the tiles left dark. The pass's colours are opaque, so blending would change
 // no pixel and cost a read of every one.
-void drawPass(const Texture& source, const Shader& shader, const LitTiles& tiles)
+// Calls light(first, last) with the first and last lit pixel of each row the image lit.
+template <typename Light>
+void forEachLitSpan(const ParticleImage& image, const Light& light)
+{
+    const std::int32_t* spans = image.getLitSpans();
+    for (int row = 0; row < image.getHeight(); ++row) {
+        const Pixel first{spans[2 * row], row};
+        const Pixel last{spans[2 * row + 1], row};
+        if (first.column <= last.column) {
+            light(first, last);
+        }
+    }
+}
+
+// The parts of a frame-sized texture under the lit tiles, each in its place.
+// Render textures are stored bottom-up: a run's rows then sit that far from the texture's end.
+void drawLitRuns(const Texture& source, const LitTiles& tiles, bool bottomUp)
+{
+    tiles.forEachLitRun([&](PixelRect run) {
+        const Rectangle part = bottomUp ? Rectangle{static_cast<float>(run.left),
+                                                    static_cast<float>(frameHeight - run.top - run.height),
+                                                    static_cast<float>(run.width), -static_cast<float>(run.height)}
+                                        : Rectangle{static_cast<float>(run.left), static_cast<float>(run.top),
+                                                    static_cast<float>(run.width), static_cast<float>(run.height)};
+        DrawTextureRec(source, part, Vector2{static_cast<float>(run.left), static_cast<float>(run.top)}, WHITE);
+    });
+}
+
+void drawPass(const Texture& source, const Shader& shader, const LitTiles& tiles, const std::function<void()>& bindMore)
 {
     ClearBackground(BLACK);
     BeginShaderMode(shader);
+    if (bindMore) {
+        bindMore();
+    }
     rlDisableColorBlend();
-    tiles.forEachLitRun([&](PixelRect run) {
-        // Render textures are stored bottom-up: the run's rows sit that far from the texture's end.
-        const Rectangle flippedRun{static_cast<float>(run.left), static_cast<float>(frameHeight - run.top - run.height),
-                                   static_cast<float>(run.width), -static_cast<float>(run.height)};
-        DrawTextureRec(source, flippedRun, Vector2{static_cast<float>(run.left), static_cast<float>(run.top)}, WHITE);
-    });
+    drawLitRuns(source, tiles, true);
     // The quads are drawn when the batch flushes, which must happen while blending is still off.
     rlDrawRenderBatchActive();
     rlEnableColorBlend();
@@ -132,12 +160,17 @@ void finishFrame(bool showFps, const std::function<void()>& onTop)
 
 } // namespace
 
-void drawScene(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light)
+FrameTexture::FrameTexture(int width, int height, int format)
+    : texture(LoadTextureFromImage(Image{nullptr, width, height, 1, format}))
 {
-    if (withWalls) {
-        drawWalls(wallPoints);
+    if (!IsTextureValid(texture)) {
+        throw raylib::RaylibException("Failed to load Texture from Image");
     }
-    drawParticles(room, light);
+}
+
+FrameTexture::~FrameTexture()
+{
+    UnloadTexture(texture);
 }
 
 RenderResources::RenderResources(std::optional<Letterbox> fit)
@@ -146,14 +179,21 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
       blurTarget(frameWidth, frameHeight),
       litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, lineSlack),
       litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack),
+      litParticles(frameWidth, frameHeight, 0, 0),
       blurFile(findShaderFile(blurShaderName, "drawing without the blur")),
       blurShader(fragmentShader(blurFile)),
       rotateShader(fragmentShader(findShaderFile("shaders/rotate.fs", "going without it"))),
       marksShader(fragmentShader(findShaderFile("shaders/marks.fs", "drawing the marks with the default shader"))),
+      lightShader(fragmentShader(findShaderFile("shaders/light.fs", "drawing the light without its tone mapping"))),
       resolutionLoc(blurShader.GetLocation("resolution")),
       directionLoc(blurShader.GetLocation("direction")),
+      sharpFrameLoc(blurShader.GetLocation("sharpFrame")),
+      exposureLoc(lightShader.GetLocation("exposure")),
       blurCompiled(reportBlurCompiled(blurShader, blurFile.has_value())),
-      marksCompiled(IsShaderValid(marksShader))
+      marksCompiled(IsShaderValid(marksShader)),
+      particles(frameWidth, frameHeight),
+      marksTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8),
+      lightTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R32G32B32A32)
 {
     const Vector2 resolution{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
@@ -161,11 +201,9 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
     // pixel there instead of light from the opposite edge.
     SetTextureWrap(sceneTarget.texture, TEXTURE_WRAP_CLAMP);
     SetTextureWrap(blurTarget.texture, TEXTURE_WRAP_CLAMP);
-    if (letterbox) {
-        pictureTarget.emplace(frameWidth, frameHeight);
-        // Scaling down averages neighbouring pixels, so one-pixel lines stay visible.
-        SetTextureFilter(pictureTarget->texture, TEXTURE_FILTER_BILINEAR);
-    }
+    // Scaling down averages neighbouring pixels, so one-pixel lines stay visible.
+    pictureTarget.emplace(frameWidth, frameHeight);
+    SetTextureFilter(pictureTarget->texture, TEXTURE_FILTER_BILINEAR);
     rlDisableDepthMask();
 }
 
@@ -175,19 +213,122 @@ RenderResources::~RenderResources()
 }
 
 void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
-                                ParticleLight light, const std::function<void()>& onTop)
+                                Look look, const std::function<void()>& onTop)
 {
+    pictureKept = std::exchange(keepPicture, false);
     if (blurOn && blurCompiled) {
-        drawBlurred(room, wallPoints, showWalls, light);
+        drawBlurred(room, wallPoints, showWalls, look);
     } else {
         // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
-        drawDirect(room, wallPoints, showWalls || !blurOn, light);
+        drawDirect(room, wallPoints, showWalls || !blurOn, look);
     }
     finishFrame(showFps, onTop);
 }
 
+void RenderResources::drawScene(const Room& room, const PointList& wallPoints, bool withWalls, Look look)
+{
+    prepareParticles(room, look);
+    if (withWalls) {
+        drawWalls(wallPoints);
+    }
+    drawParticles(look);
+}
+
+// The device draws every particle into a frame-sized image, uploaded as one texture.
+void RenderResources::prepareParticles(const Room& room, Look look)
+{
+    if (look == Look::solid) {
+        room.drawMarks(particles);
+        marksTexture.update(particles.getMarks());
+    } else {
+        drawLight(room);
+    }
+    litParticles.clear();
+    forEachLitSpan(particles, [&](Pixel first, Pixel last) { litParticles.lightSpan(first, last); });
+}
+
+void RenderResources::drawLight(const Room& room)
+{
+    // Paths drawn forward in time would be walked back over as ghosts.
+    const bool timeForward = Room::interval >= 0.0f;
+    const bool keepEarlier = longExposure && !lightForgotten && timeForward == timeWasForward;
+    room.addLight(particles, keepEarlier ? keptLightShare : 0.0f);
+    lightForgotten = false;
+    timeWasForward = timeForward;
+    updateExposure();
+    lightTexture.update(particles.getLight());
+}
+
+// The particles' texture over the walls, where it lit anything: solid marks
+// cover the walls, light adds to them through the tone mapping.
+void RenderResources::drawParticles(Look look)
+{
+    if (look == Look::solid) {
+        drawLitRuns(marksTexture.get(), litParticles, false);
+        return;
+    }
+    const float exposure = getExposure();
+    lightShader.SetValue(exposureLoc, &exposure, SHADER_UNIFORM_FLOAT);
+    BeginShaderMode(lightShader);
+    BeginBlendMode(BLEND_ADDITIVE);
+    drawLitRuns(lightTexture.get(), litParticles, false);
+    EndBlendMode();
+    EndShaderMode();
+}
+
+void RenderResources::updateExposure()
+{
+    const std::optional<float> heavy = weightOfMost(particles.getLightBins());
+    if (!heavy) {
+        return;
+    }
+    const float wanted = std::clamp(shoulderLight / *heavy, leastExposure, mostExposure);
+    if (automaticExposure == 0.0f) {
+        automaticExposure = wanted;
+        return;
+    }
+    const float stopsAway = std::log2(wanted / automaticExposure);
+    if (std::abs(stopsAway) > exposureDeadBand) {
+        automaticExposure *= std::exp2(exposureFollow * stopsAway);
+    }
+}
+
+float RenderResources::getExposure() const
+{
+    const float automatic = automaticExposure == 0.0f ? 1.0f : automaticExposure;
+    return automatic * std::exp2(exposureStops);
+}
+
+bool RenderResources::savePicture(const std::string& path) const
+{
+    if (!pictureKept) {
+        return false;
+    }
+    Image image = LoadImageFromTexture(pictureTarget->texture);
+    if (image.data == nullptr) {
+        return false;
+    }
+    // A render texture's rows come bottom-up.
+    const auto rowBytes = static_cast<std::size_t>(image.width) * 4;
+    auto* const rows = static_cast<unsigned char*>(image.data);
+    std::vector<unsigned char> row(rowBytes);
+    for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom) {
+        unsigned char* const upper = rows + static_cast<std::size_t>(top) * rowBytes;
+        unsigned char* const lower = rows + static_cast<std::size_t>(bottom) * rowBytes;
+        std::copy(upper, upper + rowBytes, row.begin());
+        std::copy(lower, lower + rowBytes, upper);
+        std::copy(row.begin(), row.end(), lower);
+    }
+    for (std::size_t alpha = 3; alpha < rowBytes * static_cast<std::size_t>(image.height); alpha += 4) {
+        rows[alpha] = 255;
+    }
+    const bool saved = ExportImage(image, path.c_str());
+    UnloadImage(image);
+    return saved;
+}
+
 // Scene into sceneTarget, a horizontal pass into blurTarget, a vertical pass onto the window.
-void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, ParticleLight light)
+void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, Look look)
 {
     // The clear goes to the rasteriser on its own, which then clears the frame
     // while the scene's lines are still being set up.
@@ -195,26 +336,29 @@ void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints,
     ClearBackground(BLACK);
     EndTextureMode();
     BeginTextureMode(sceneTarget);
-    drawMarks(room, wallPoints, showWalls, light);
+    drawSceneWithMarksShader(room, wallPoints, showWalls, look);
     EndTextureMode();
 
     // Worked out while the rasteriser draws the scene just sent to it.
-    findLitTiles(room, wallPoints, showWalls);
+    findLitTiles(wallPoints, showWalls);
     setDirection(1.0f, 0.0f);
     BeginTextureMode(blurTarget);
-    drawPass(sceneTarget.texture, blurShader, litAlongRows);
+    drawPass(sceneTarget.texture, blurShader, litAlongRows, {});
     EndTextureMode();
 
+    // The second pass adds the round glow to the sharp frame.
     setDirection(0.0f, 1.0f);
     beginPicture();
-    drawPass(blurTarget.texture, blurShader, litAround);
+    drawPass(blurTarget.texture, blurShader, litAround, [&] {
+        SetShaderValueTexture(blurShader, sharpFrameLoc, sceneTarget.texture);
+    });
     endPicture();
 }
 
 // The horizontal pass lights only the rows of what shines, the vertical one
 // then spreads that light as far up and down. Where the horizontal pass leaves
 // black, its light is nothing, so the vertical one reads the right light everywhere.
-void RenderResources::findLitTiles(const Room& room, const PointList& wallPoints, bool withWalls)
+void RenderResources::findLitTiles(const PointList& wallPoints, bool withWalls)
 {
     litAlongRows.clear();
     litAround.clear();
@@ -224,47 +368,45 @@ void RenderResources::findLitTiles(const Room& room, const PointList& wallPoints
             litAround.lightLine(wallPoints[i - 1], wallPoints[i]);
         }
     }
-    // The pixels holding a mark's two ends span it; the reach's slack covers how its line is rasterised.
-    for (int i = 0; i < room.getFieldCount(); ++i) {
-        for (const Point2f& p : room.getField(i).getPositions()) {
-            const std::optional<Pixel> first = pixelHolding(p, frameWidth, frameHeight);
-            const std::optional<Pixel> last =
-                pixelHolding({p.x + markLength, p.y + markLength}, frameWidth, frameHeight);
-            if (first && last) {
-                litAlongRows.lightPixels(*first, *last);
-                litAround.lightPixels(*first, *last);
-            }
-        }
-    }
+    // The particles' image says which pixels of each row it lit.
+    forEachLitSpan(particles, [&](Pixel first, Pixel last) {
+        litAlongRows.lightSpan(first, last);
+        litAround.lightSpan(first, last);
+    });
 }
 
-void RenderResources::drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light)
+void RenderResources::drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, Look look)
 {
     beginPicture();
     ClearBackground(BLACK);
-    drawMarks(room, wallPoints, withWalls, light);
+    drawSceneWithMarksShader(room, wallPoints, withWalls, look);
     endPicture();
 }
 
-// The marks shader gives each line its vertex colour, the pixels of the default
-// shader without its fetch of a white texel for every fragment. One that did
-// not compile would draw nothing, so the default shader stays then.
-void RenderResources::drawMarks(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light)
+// The marks shader gives each wall line its vertex colour, the pixels of the
+// default shader without its fetch of a white texel for every fragment. One
+// that did not compile would draw nothing, so the default shader stays then.
+void RenderResources::drawSceneWithMarksShader(const Room& room, const PointList& wallPoints, bool withWalls, Look look)
 {
-    if (marksCompiled) {
-        BeginShaderMode(marksShader);
+    prepareParticles(room, look);
+    if (withWalls) {
+        if (marksCompiled) {
+            BeginShaderMode(marksShader);
+        }
+        drawWalls(wallPoints);
+        if (marksCompiled) {
+            EndShaderMode();
+        }
     }
-    drawScene(room, wallPoints, withWalls, light);
-    if (marksCompiled) {
-        EndShaderMode();
-    }
+    drawParticles(look);
 }
 
-// The picture goes straight onto the window, or into pictureTarget when it is letterboxed.
+// The picture goes straight onto the window, or into pictureTarget when it is
+// letterboxed or kept for savePicture.
 void RenderResources::beginPicture()
 {
     BeginDrawing();
-    if (pictureTarget) {
+    if (letterbox || pictureKept) {
         BeginTextureMode(*pictureTarget);
     }
 }
@@ -272,14 +414,19 @@ void RenderResources::beginPicture()
 // The letterbox's bars are not covered by the picture, so the window is cleared first.
 void RenderResources::endPicture()
 {
-    if (!pictureTarget) {
+    if (!letterbox && !pictureKept) {
         return;
     }
     EndTextureMode();
     ClearBackground(BLACK);
-    const Rectangle box{static_cast<float>(letterbox->left()), static_cast<float>(letterbox->top()),
-                        static_cast<float>(letterbox->width()), static_cast<float>(letterbox->height())};
+    const Rectangle box = letterbox ? Rectangle{static_cast<float>(letterbox->left()), static_cast<float>(letterbox->top()),
+                                                static_cast<float>(letterbox->width()), static_cast<float>(letterbox->height())}
+                                    : uprightFrame;
+    // Copied pixel for pixel when it is not scaled.
+    rlDisableColorBlend();
     DrawTexturePro(pictureTarget->texture, flippedFrame, box, frameOrigin, 0.0f, WHITE);
+    rlDrawRenderBatchActive();
+    rlEnableColorBlend();
 }
 
 void RenderResources::setDirection(float x, float y)

@@ -14,14 +14,25 @@
 
 namespace Talvine {
 
-// How particle marks meet what is under them: solid marks cover it in their
-// field's colour; additive marks add a share of their colour, so places where
-// many particles gather shine brighter.
-enum class ParticleLight { solid, additive };
+// How the particles look: solid marks cover what is under them in their
+// field's colour; light adds up in floating point, so places where many
+// particles gather shine brighter, and is tone mapped to the screen.
+enum class Look { solid, light };
 
-// Walls (when withWalls) as white lines, then every field's particles, into
-// whichever target is current.
-void drawScene(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light);
+// A texture of pixels the program computes, uploaded whole each frame; owned.
+class FrameTexture {
+public:
+    FrameTexture(int width, int height, int format);
+    ~FrameTexture();
+    FrameTexture(const FrameTexture&) = delete;
+    FrameTexture& operator=(const FrameTexture&) = delete;
+
+    void update(const void* pixels) { UpdateTexture(texture, pixels); }
+    const Texture2D& get() const { return texture; }
+
+private:
+    Texture2D texture;
+};
 
 // The two full-window render textures and the shaders. Constructing it
 // loads them, in this order, once the window is open; destroying it releases
@@ -42,13 +53,36 @@ public:
     // A blur shader that did not compile makes the blurred frame a direct one.
     // onTop runs last before EndDrawing, over the finished picture and counter.
     void drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
-                   ParticleLight light, const std::function<void()>& onTop = {});
+                   Look look, const std::function<void()>& onTop = {});
+
+    // Walls (when withWalls) as white lines, then every field's particles, into
+    // whichever target is current.
+    void drawScene(const Room& room, const PointList& wallPoints, bool withWalls, Look look);
+
+    // The light look's exposure: the automatic one, set from how bright the lit
+    // pixels are, times 2 to the power of the stops the user added.
+    void setExposureStops(float stops) { exposureStops = stops; }
+    float getExposure() const;
+    // Long exposure keeps a decaying share of earlier frames' light. It starts
+    // afresh by itself when time reverses, and after forgetLight (another scene).
+    void setLongExposure(bool on) { longExposure = on; }
+    void forgetLight() { lightForgotten = true; }
+
+    // The next frame's picture, the whole scene without counter or overlays, is
+    // kept in a scene-sized texture, for savePicture to write after the frame.
+    void keepNextPicture() { keepPicture = true; }
+    // Writes the kept picture as a PNG file; false when it could not (raylib's log says why).
+    bool savePicture(const std::string& path) const;
 
 private:
-    void drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, ParticleLight light);
-    void drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light);
-    void findLitTiles(const Room& room, const PointList& wallPoints, bool withWalls);
-    void drawMarks(const Room& room, const PointList& wallPoints, bool withWalls, ParticleLight light);
+    void drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, Look look);
+    void drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, Look look);
+    void findLitTiles(const PointList& wallPoints, bool withWalls);
+    void drawSceneWithMarksShader(const Room& room, const PointList& wallPoints, bool withWalls, Look look);
+    void prepareParticles(const Room& room, Look look);
+    void drawLight(const Room& room);
+    void drawParticles(Look look);
+    void updateExposure();
     void setDirection(float x, float y);
     void beginPicture();
     void endPicture();
@@ -58,15 +92,29 @@ private:
     raylib::RenderTexture blurTarget;
     LitTiles litAlongRows; // what the horizontal pass can light
     LitTiles litAround;    // what the vertical pass, and so the picture, can light
+    LitTiles litParticles; // what the particles' texture lit
     std::optional<raylib::RenderTexture> pictureTarget;
     std::optional<std::string> blurFile;
     raylib::Shader blurShader;
     raylib::Shader rotateShader; // loaded and released with the rest, never bound
     raylib::Shader marksShader;
+    raylib::Shader lightShader;
     int resolutionLoc;
     int directionLoc;
+    int sharpFrameLoc;
+    int exposureLoc;
     bool blurCompiled;
     bool marksCompiled;
+    ParticleImage particles;
+    FrameTexture marksTexture;
+    FrameTexture lightTexture;
+    float automaticExposure = 0.0f; // 0 until the first light frame
+    float exposureStops = 0.0f;
+    bool longExposure = false;
+    bool lightForgotten = true;
+    bool timeWasForward = true;
+    bool keepPicture = false;
+    bool pictureKept = false;
 };
 
 } // namespace Talvine

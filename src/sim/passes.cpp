@@ -13,12 +13,8 @@ namespace {
 
 std::optional<Passes> chosenPasses;
 
-} // namespace
-
-Passes passesInUse()
+Passes passesFromEnvironment()
 {
-    if (chosenPasses)
-        return *chosenPasses;
     const char* fromEnvironment = std::getenv("TALVINE_PASSES");
     if (fromEnvironment == nullptr)
         return Passes::fused;
@@ -28,6 +24,18 @@ Passes passesInUse()
     if (name == "reference")
         return Passes::reference;
     throw std::invalid_argument("unknown TALVINE_PASSES '" + std::string(name) + "': choose fused or reference");
+}
+
+} // namespace
+
+Passes passesInUse()
+{
+    if (chosenPasses)
+        return *chosenPasses;
+    // Read at the first call, not at every update. A name that throws leaves
+    // the static unset, so every later call reports it again.
+    static const Passes fromEnvironment = passesFromEnvironment();
+    return fromEnvironment;
 }
 
 void usePasses(Passes passes) { chosenPasses = passes; }

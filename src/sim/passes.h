@@ -8,8 +8,8 @@ namespace Talvine {
 enum class Passes { fused, reference };
 
 // The passes chosen by usePasses, or else by the environment variable
-// TALVINE_PASSES ("fused" or "reference"; unset means fused). Another value
-// throws std::invalid_argument naming the choices.
+// TALVINE_PASSES ("fused" or "reference"; unset means fused), read once at the
+// first call. Another value throws std::invalid_argument naming the choices.
 Passes passesInUse();
 // Overrides TALVINE_PASSES for the rest of the process.
 void usePasses(Passes passes);

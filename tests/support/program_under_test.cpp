@@ -139,6 +139,7 @@ Scratch::Scratch(bool withShaders)
         copyFromRepository("shaders/blur2.fs");
         copyFromRepository("shaders/rotate.fs");
         copyFromRepository("shaders/marks.fs");
+        copyFromRepository("shaders/light.fs");
     }
 }
 
