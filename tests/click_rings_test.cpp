@@ -1,5 +1,5 @@
 // Click rings: a full fading circle of particles in the next colour, only
-// inside the room, gone after a few seconds of updates.
+// inside the room, gone after 255 updates.
 #include "click_rings.h"
 #include "test_support.h"
 
@@ -68,21 +68,14 @@ TEST_F(ClickRingsTest, OnlyAClickInsideTheRoomEmitsAndTheRingDiesWithinSeconds)
     EXPECT_NEAR(sumX, 0.0, 1e-2);
     EXPECT_NEAR(sumY, 0.0, 1e-2);
 
-    // Fades for a few seconds, visibly, then is gone.
-    int updates = 0;
-    std::int32_t alphaAfterOneSecond = 0;
-    while (room.getFieldCount() > 0 && updates < 60 * 20) {
+    // Alpha falls by one each update, and the ring is gone at the update that takes it to zero.
+    for (int update = 1; update < 255; ++update) {
         room.updateFields();
-        ++updates;
-        if (updates == 60) {
-            alphaAfterOneSecond = room.getField(0).getColor()[3];
-        }
+        ASSERT_EQ(room.getFieldCount(), 1) << "gone after " << update << " updates";
+        ASSERT_EQ(room.getField(0).getColor()[3], 255 - update) << "after " << update << " updates";
     }
-    EXPECT_EQ(room.getFieldCount(), 0) << "the ring never died";
-    EXPECT_LT(alphaAfterOneSecond, 255);
-    EXPECT_GT(alphaAfterOneSecond, 128) << "faded too fast to be seen";
-    EXPECT_GE(updates, 60 * 3) << "gone in less than three seconds";
-    EXPECT_LE(updates, 60 * 6) << "lingers more than six seconds";
+    room.updateFields();
+    EXPECT_EQ(room.getFieldCount(), 0) << "still there after 255 updates";
 }
 
 } // namespace

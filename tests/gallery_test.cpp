@@ -24,10 +24,13 @@ Scene load(const std::string& name)
 {
     Scene scene;
     const std::string root = TALVINE_SOURCE_DIR;
+    // Warnings and errors go to standard error, the rest to standard output: a clean scene says nothing on either.
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     scene.room.loadRoom(root + "/rooms/" + name + ".room");
     scene.room.loadParticles(root + "/particles/" + name + ".prtc");
     scene.output = testing::internal::GetCapturedStdout();
+    scene.output += testing::internal::GetCapturedStderr();
     return scene;
 }
 

@@ -1,6 +1,7 @@
 // Frame rendering read back from pixels: walls, particle marks, the blur and the counter.
 #include "render.h"
 #include "talvineCL.h"
+#include "test_support.h"
 
 #include <raylib-cpp.hpp>
 #include <raylib.h>
@@ -630,11 +631,11 @@ TEST_F(Rendering, TheTenColoursStayApartInTheLightLookAtEveryDensity)
     }
 }
 
-// The frame as first specified: every target cleared and every pass alpha
-// blended. Skipping those steps must not change a single pixel.
-class SpecifiedFrame {
+// The frame with none of its steps skipped: every target cleared and every
+// pass alpha blended. Skipping those steps must not change a single pixel.
+class UnskippedFrame {
 public:
-    SpecifiedFrame() : scene(width, height), blur(width, height), shader("", "shaders/blur2.fs")
+    UnskippedFrame() : scene(width, height), blur(width, height), shader("", "shaders/blur2.fs")
     {
         // Where the glow's taps fall off the frame is not what this compares.
         SetTextureWrap(scene.texture, TEXTURE_WRAP_CLAMP);
@@ -680,7 +681,7 @@ private:
     raylib::Shader shader;
 };
 
-TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheSpecifiedFrameWithoutItsClearsAndBlending)
+TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheUnskippedFrameWithoutItsClearsAndBlending)
 {
     Talvine::Room room;
     room.initField(source(0, 0.0f, 0.0f, "orange"));
@@ -705,7 +706,7 @@ TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheSpecifiedFrameWithoutItsClearsA
     // One lone particle in that band: its light covers a small part of the frame only.
     Talvine::Room lone;
     lone.initField(source(1, 960.0f, 906.0f, "yellow"));
-    SpecifiedFrame specified;
+    UnskippedFrame unskipped;
     for (const Talvine::Look look : {Talvine::Look::solid, Talvine::Look::light}) {
         const std::string name = look == Talvine::Look::light ? "light" : "solid";
         frameOf(other, band, true, true, false, look);
@@ -714,14 +715,14 @@ TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheSpecifiedFrameWithoutItsClearsA
             frameOf(lone, {}, true, true, false, look);
         }
         const Pixels small = frameOf(lone, {}, true, true, false, look);
-        EXPECT_EQ(small.differingPixels(specified.draw(*resources, lone, {}, look)), 0) << name << ": a lone particle";
+        EXPECT_EQ(small.differingPixels(unskipped.draw(*resources, lone, {}, look)), 0) << name << ": a lone particle";
         EXPECT_NE(small.at(960, 906), black) << name << ": the lone particle is not drawn";
 
         for (int frame = 0; frame < 40; ++frame) {
             frameOf(room, walls, true, true, false, look);
         }
         const Pixels cheaper = frameOf(room, walls, true, true, false, look);
-        const Pixels expected = specified.draw(*resources, room, walls, look);
+        const Pixels expected = unskipped.draw(*resources, room, walls, look);
         EXPECT_EQ(cheaper.differingPixels(expected), 0) << name;
         EXPECT_EQ(cheaper.at(700, 420), expected.at(700, 420));
         EXPECT_NE(cheaper.at(700, 420), black) << "the scene is not drawn";
@@ -742,21 +743,6 @@ TEST_F(Rendering, GlowAtOneEdgeOfTheFrameDoesNotShowAtTheOpposite)
         EXPECT_EQ(pixels.at(d, 300), black) << "left column " << d;
     }
 }
-
-// Restores the working directory however the test ends.
-class InDirectory {
-public:
-    explicit InDirectory(const std::filesystem::path& directory) : previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(directory);
-    }
-    ~InDirectory() { std::filesystem::current_path(previous); }
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-
-private:
-    std::filesystem::path previous;
-};
 
 TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDrawsDirect)
 {
@@ -788,7 +774,7 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
         testing::internal::CaptureStderr();
         std::unique_ptr<Talvine::RenderResources> render;
         {
-            const InDirectory inside(directory);
+            const Talvine::Testing::InDirectory inside(directory);
             render = std::make_unique<Talvine::RenderResources>();
         }
         const Pixels blurred = frameOf(*render, room, horizontalWall, true, true, false, Talvine::Look::solid);
@@ -819,7 +805,7 @@ TEST_F(Rendering, AMarksShaderThatDoesNotCompileLeavesTheMarksToTheDefaultShader
     std::ofstream(directory / "shaders" / "marks.fs") << "#version 330\nthis is not a shader\n";
     std::unique_ptr<Talvine::RenderResources> broken;
     {
-        const InDirectory inside(directory);
+        const Talvine::Testing::InDirectory inside(directory);
         broken = std::make_unique<Talvine::RenderResources>();
     }
     std::filesystem::remove_all(directory);

@@ -1,6 +1,8 @@
 // Tests of the raylib and raylib-cpp stand-ins on a real X screen: pixels read back from the
 // window and from render textures, the batch over many flushes, shader fallbacks, keys sent with
 // xdotool, F12 screenshots, and a start without a display.
+#include "test_support.h"
+
 #include <raylib-cpp.hpp>
 #include <raylib.h>
 #include <rlgl.h>
@@ -171,21 +173,6 @@ public:
 
 private:
     std::filesystem::path path_;
-};
-
-class WorkingDirectoryChange {
-public:
-    explicit WorkingDirectoryChange(const std::filesystem::path& directory)
-        : previous_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(directory);
-    }
-    ~WorkingDirectoryChange() { std::filesystem::current_path(previous_); }
-    WorkingDirectoryChange(const WorkingDirectoryChange&) = delete;
-    WorkingDirectoryChange& operator=(const WorkingDirectoryChange&) = delete;
-
-private:
-    std::filesystem::path previous_;
 };
 
 class WindowTest : public ::testing::Test {
@@ -696,7 +683,7 @@ TEST_F(WindowTest, TextAndRectanglesLightTheirPlacesInTheirColours)
 TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)
 {
     const TemporaryDirectory directory;
-    const WorkingDirectoryChange inDirectory(directory.path());
+    const Talvine::Testing::InDirectory inDirectory(directory.path());
     InitWindow(windowWidth, windowHeight, "standin-raylib-screenshot");
     ASSERT_TRUE(IsWindowReady());
 

@@ -1,5 +1,6 @@
-// Small data files written by a test and removed when it ends, and the
-// class-wide room settings put back after a test that changes them.
+// Small data files written by a test and removed when it ends, the working
+// directory and the class-wide room settings put back after a test that
+// changes them.
 #pragma once
 
 #include "talvineCL.h"
@@ -44,6 +45,21 @@ private:
     }
 
     std::filesystem::path path;
+};
+
+// Works in another directory while it lives; the one before comes back however the test ends.
+class InDirectory {
+public:
+    explicit InDirectory(const std::filesystem::path& directory) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(directory);
+    }
+    ~InDirectory() { std::filesystem::current_path(previous); }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    std::filesystem::path previous;
 };
 
 // A path that names no file.

@@ -14,7 +14,8 @@ namespace Talvine {
 class ClickRings {
 public:
     static constexpr std::int32_t particlesPerRing = 3000;
-    // Alpha falls by 1.5/255 per update: 170 updates, about 2.8 s at 60 frames per second.
+    // The field's fade takes whole steps of alpha, so 1.5/255 falls by 1 per
+    // update: 255 updates, 4.25 s at 60 frames per second.
     static constexpr float fadePerUpdate = 1.5f / 255.0f;
     // Fading runs while the field's clock is within this many seconds, longer than the fade.
     static constexpr float fadingSeconds = 6.0f;
