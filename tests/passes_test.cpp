@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -30,7 +31,16 @@ struct RoomCase {
     std::function<Room()> make;
     float turn;
     int updates = 1000;
+    int unitUpdates = 100;
 };
+
+// The reference passes launch some sixty kernels per field and update, so the
+// unit run takes each case's first unitUpdates (past every death of the dying
+// fields), and the long label, which sets TALVINE_PASSES_IN_FULL, all of them.
+int updatesOf(const RoomCase& c)
+{
+    return std::getenv("TALVINE_PASSES_IN_FULL") != nullptr ? c.updates : std::min(c.updates, c.unitUpdates);
+}
 
 void PrintTo(const RoomCase& c, std::ostream* out) { *out << c.name; }
 
@@ -95,7 +105,7 @@ TEST_P(FusedPass, MovesEveryParticleAsTheReferencePassesDo)
     const RoomCase& c = GetParam();
     Room fused = c.make();
     Room reference = c.make();
-    const int updates = c.updates;
+    const int updates = updatesOf(c);
     for (int update = 1; update <= updates; ++update) {
         if (update == updates / 2) {
             // T pressed: the clouds run back the way they came. The interval is
@@ -115,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
                                            RoomCase{"NonConvexRoom", [] { return Testing::notchedRoom(3000); }, 0.0f},
                                            RoomCase{"TurningRoom", Testing::defaultRoom, Testing::turnPerUpdate},
                                            RoomCase{"UnevenFields", unevenFieldsRoom, 0.0f},
-                                           RoomCase{"DyingFields", dyingFieldsRoom, 0.0f},
-                                           RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate},
+                                           RoomCase{"DyingFields", dyingFieldsRoom, 0.0f, 1000, 260},
+                                           RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate, 1000, 260},
                                            RoomCase{"FlowerTurning", flowerScene, Testing::turnPerUpdate, 300},
                                            RoomCase{"Ellipse2000", [] { return Testing::ellipseRoom(2000, 1000, {960, 110}); }, 0.0f, 100},
                                            RoomCase{"WallsAcrossCells", spikedRoom, 0.0f, 500},
