@@ -1,5 +1,6 @@
 // Particle sources: the particles file reader with its position modes and its
 // limits, and the fields made from the sources.
+#include "memory_budget.h"
 #include "talvineCL.h"
 #include "test_support.h"
 
@@ -321,27 +322,25 @@ ChildResult makeFieldsWithLittleMemory(const TempFile& file)
     });
 }
 
+// What the memory check counts for a particle.
+const std::uint64_t bytesPerParticle = MemoryBudget::bytesOfParticles(1);
+
 TEST_F(FieldMemory, SourceBeyondTheMemoryLeftIsNotCreatedAndTheOthersAre)
 {
     if (addressSanitizer)
         GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
     // The first needs far more than is left and is refused before anything is allocated; the
-    // second passes that check, but its lists grow by doubling past what is left, and fail.
-    const std::string fitsTheCheckOnly = std::to_string(headroom * 9 / 10 / 16);
-    const TempFile file("x\n1000000000 0 0 0 360 red\n" + fitsTheCheckOnly + " 0 0 0 360 green\n1000 0 0 0 360 blue\n");
+    // second takes most of what is left, and its lists, made to its count, fit.
+    const std::string fitsTheCheck = std::to_string(headroom * 9 / 10 / bytesPerParticle);
+    const TempFile file("x\n1000000000 0 0 0 360 red\n" + fitsTheCheck + " 0 0 0 360 green\n1000 0 0 0 360 blue\n");
     const ChildResult result = makeFieldsWithLittleMemory(file);
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);
     const std::string refused = "error: " + file.name() +
-                                ": record 1 (line 2): 1000000000 particles need about 16 GB of memory, more than the ";
-    const std::string failed = "error: " + file.name() + ": record 2 (line 3): " + fitsTheCheckOnly + " particles need about ";
-    const std::size_t secondLine = result.standardError.find('\n') + 1;
+                                ": record 1 (line 2): 1000000000 particles need about 72 GB of memory, more than the ";
     EXPECT_EQ(result.standardError.rfind(refused, 0), 0u) << result.standardError;
-    EXPECT_NE(result.standardError.find(" MB this machine has left; that source is not created\n"), std::string::npos)
+    EXPECT_TRUE(result.standardError.ends_with(" MB this machine has left; that source is not created\n"))
         << result.standardError;
-    EXPECT_EQ(result.standardError.find(failed), secondLine) << result.standardError;
-    EXPECT_TRUE(result.standardError.ends_with(
-        " of memory, and there is not that much free; that source is not created\n"))
-        << result.standardError;
+    EXPECT_EQ(result.standardError.find('\n'), result.standardError.size() - 1) << "more than one message";
 }
 
 TEST_F(FieldMemory, NoSourceThatCanBeMadeIsAnError)
@@ -361,7 +360,7 @@ TEST_F(FieldMemory, FieldsAlreadyMadeCountAgainstTheMemory)
     if (addressSanitizer)
         GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
     // Each source alone fits what is left; the two together do not, so the second is refused unmade.
-    const std::string count = std::to_string(headroom * 6 / 10 / 16);
+    const std::string count = std::to_string(headroom * 6 / 10 / bytesPerParticle);
     const TempFile file("x\n" + count + " 0 0 0 360 red\n" + count + " 0 0 0 360 blue\n");
     const ChildResult result = makeFieldsWithLittleMemory(file);
     EXPECT_EQ(result.status, 1);

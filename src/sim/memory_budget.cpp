@@ -16,7 +16,10 @@ namespace Talvine::MemoryBudget {
 
 std::uint64_t bytesOfParticles(std::int32_t count)
 {
-    return count > 0 ? static_cast<std::uint64_t>(count) * 2 * sizeof(Point2f) : 0;
+    constexpr std::uint64_t copies = 4; // the field's lists, the device array, its staging, the sweep's
+    constexpr std::uint64_t rescueCounters = 2 * sizeof(std::int32_t);
+    const std::uint64_t perParticle = copies * 2 * sizeof(Point2f) + rescueCounters;
+    return count > 0 ? static_cast<std::uint64_t>(count) * perParticle : 0;
 }
 
 std::uint64_t memoryLeft()

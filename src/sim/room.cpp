@@ -3,6 +3,7 @@
 // the pace of simulated time and the rotation of the walls.
 #include "talvineCL.h"
 
+#include "col_code.h"
 #include "room_update.h"
 #include "geometry.h"
 #include "input_file.h"
@@ -316,6 +317,12 @@ void Room::initField(fieldInfo source)
 {
     requireLive(impl);
     ParticleField field;
+    // Lists of exactly the count: the memory check counts no room for growth.
+    if (source.count > 0) {
+        ParticleField::ColCode& record = ParticleField::ColCode::of(field);
+        record.positions.reserve(static_cast<std::size_t>(source.count));
+        record.velocities.reserve(static_cast<std::size_t>(source.count));
+    }
     const float angleStart = sourceAngleToRadians(source.angleStart);
     const float angleEnd = sourceAngleToRadians(source.angleEnd);
     const double speed = static_cast<double>(velocity);
