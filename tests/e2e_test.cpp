@@ -1,6 +1,7 @@
 // End-to-end: the real binary on an X screen, driven with keys and watched
 // through screenshots, from start-up to its exit status.
 #include "letterbox.h"
+#include "support/end_to_end.h"
 #include "support/program_under_test.h"
 #include "talvineCL.h"
 
@@ -25,17 +26,6 @@ using TalvineTest::Screenshot;
 
 constexpr Rgb black{0, 0, 0};
 constexpr Rgb cyan{0, 255, 255};
-
-// Long enough for the program to show a few frames after its window appears.
-void letFramesPass(std::chrono::milliseconds wait = 1500ms)
-{
-    std::this_thread::sleep_for(wait);
-}
-
-bool isWhitish(Rgb c)
-{
-    return c.r >= 200 && c.g >= 200 && c.b >= 200;
-}
 
 int brightness(Rgb c)
 {
@@ -89,39 +79,9 @@ CloudExtent cyanExtentAround(const Screenshot& shot, int cx, int cy)
     return extent;
 }
 
-class EndToEnd : public ::testing::Test {
-protected:
-    // The default room; `particles` is the particles file, or empty for none.
-    std::unique_ptr<ProgramUnderTest> start(const std::string& particles, const std::vector<std::string>& args = {})
-    {
-        scratch.copyFromRepository("rooms/load.room");
-        if (!particles.empty()) {
-            scratch.writeFile("particles/load.prtc", particles);
-        }
-        auto program = std::make_unique<ProgramUnderTest>(scratch.path(), args);
-        const auto window = program->waitForWindow();
-        if (!window) {
-            ADD_FAILURE() << "no window appeared; stdout:\n" << program->standardOutput() << "\nstderr:\n" << program->standardError();
-            return nullptr;
-        }
-        windowId = *window;
-        letFramesPass();
-        return program;
-    }
-
-    Screenshot shot() const { return Screenshot::ofScreen(scratch.path()); }
-
-    void expectOrderlyExit(ProgramUnderTest& program) const
-    {
-        program.press("Escape");
-        const auto status = program.waitForExit();
-        ASSERT_TRUE(status.has_value()) << "the program did not end after Escape";
-        EXPECT_EQ(*status, 0) << program.standardError();
-    }
-
-    Scratch scratch;
-    std::string windowId;
-};
+using TalvineTest::EndToEnd;
+using TalvineTest::isWhitish;
+using TalvineTest::letFramesPass;
 
 TEST_F(EndToEnd, StartsWithItsWindowShowsTheGlowingRoomAndEndsOnEscape)
 {

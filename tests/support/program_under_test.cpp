@@ -260,6 +260,52 @@ void ProgramUnderTest::click(const std::string& windowId, int x, int y) const
     }
 }
 
+namespace {
+
+void runPointer(const std::string& command, const std::string& what)
+{
+    if (std::system(command.c_str()) != 0) {
+        throw std::runtime_error("xdotool failed to " + what);
+    }
+}
+
+std::string moveTo(const std::string& windowId, int x, int y)
+{
+    return "xdotool mousemove --window " + windowId + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+} // namespace
+
+// Every step rests across a few frames, for the same reason as a click's.
+void ProgramUnderTest::drag(const std::string& windowId, const std::vector<std::pair<int, int>>& path,
+                            int wheelNotches) const
+{
+    if (path.empty()) {
+        return;
+    }
+    std::string command = moveTo(windowId, path.front().first, path.front().second) + " && sleep 0.5 && xdotool mousedown 1";
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        command += " && sleep 0.2 && " + moveTo(windowId, path[i].first, path[i].second);
+    }
+    // raylib keeps one scroll a frame, so each notch has frames of its own.
+    for (int i = 0; i < wheelNotches; ++i) {
+        command += " && sleep 0.12 && xdotool click 4";
+    }
+    command += " && sleep 0.5 && xdotool mouseup 1 && sleep 0.3";
+    runPointer(command, "drag");
+}
+
+void ProgramUnderTest::rightClick(const std::string& windowId, int x, int y) const
+{
+    runPointer(moveTo(windowId, x, y) + " && sleep 0.5 && xdotool mousedown 3 && sleep 0.5 && xdotool mouseup 3",
+               "right-click");
+}
+
+void ProgramUnderTest::pointAt(const std::string& windowId, int x, int y) const
+{
+    runPointer(moveTo(windowId, x, y) + " && sleep 0.3", "move the pointer");
+}
+
 std::optional<int> ProgramUnderTest::waitForExit(std::chrono::seconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TalvineTest {
@@ -82,6 +83,13 @@ public:
     void press(const std::string& key) const;
     // Moves the pointer to (x, y) of the window and holds the left button down for a moment.
     void click(const std::string& windowId, int x, int y) const;
+    // Presses the left button at the first point, moves through the others
+    // with the button held, turns the wheel away from the user `wheelNotches`
+    // times at the last one, then lets go.
+    void drag(const std::string& windowId, const std::vector<std::pair<int, int>>& path, int wheelNotches = 0) const;
+    void rightClick(const std::string& windowId, int x, int y) const;
+    // Moves the pointer to (x, y) of the window and leaves it there.
+    void pointAt(const std::string& windowId, int x, int y) const;
     // Exit status after the process ended by itself, or nothing within the timeout.
     std::optional<int> waitForExit(std::chrono::seconds timeout = std::chrono::seconds(30));
 

@@ -1,0 +1,283 @@
+// End-to-end: making a scene with the mouse, saving it and loading it back,
+// reset, speed and the scenes of rooms/ and particles/, on the real binary
+// under an X screen.
+#include "support/end_to_end.h"
+#include "support/program_under_test.h"
+#include "talvineCL.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TalvineTest::commandOutput;
+using TalvineTest::ProgramUnderTest;
+using TalvineTest::Rgb;
+using TalvineTest::Scratch;
+using TalvineTest::Screenshot;
+using TalvineTest::isWhitish;
+using TalvineTest::letFramesPass;
+
+constexpr Rgb white{255, 255, 255};
+constexpr Rgb red{255, 0, 0};
+constexpr Rgb cyan{0, 255, 255};
+constexpr Rgb yellow{255, 255, 0};
+
+// Pixels of a colour within the ring of radii [inner, outer) about a point, by quadrant.
+std::vector<int> marksByQuadrant(const Screenshot& shot, Rgb colour, int cx, int cy, int inner, int outer)
+{
+    std::vector<int> quadrants(4, 0);
+    for (int y = std::max(0, cy - outer); y < std::min(shot.height(), cy + outer); ++y) {
+        for (int x = std::max(0, cx - outer); x < std::min(shot.width(), cx + outer); ++x) {
+            const double r = std::hypot(x - cx, y - cy);
+            if (r >= inner && r < outer && shot.at(x, y) == colour) {
+                ++quadrants[(x >= cx ? 0 : 1) + (y >= cy ? 0 : 2)];
+            }
+        }
+    }
+    return quadrants;
+}
+
+int countOf(const Screenshot& shot, Rgb colour)
+{
+    int count = 0;
+    for (const int marks : marksByQuadrant(shot, colour, shot.width() / 2, shot.height() / 2, 0, 4000)) {
+        count += marks;
+    }
+    return count;
+}
+
+std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+Talvine::PointList defaultCorners()
+{
+    Talvine::Room room(1920, 1080, 60);
+    room.loadRoom(std::string(TALVINE_SOURCE_DIR) + "/rooms/load.room");
+    return room.getCorners();
+}
+
+// Walls and particles drawn sharp, in their own colours.
+class Editing : public TalvineTest::EndToEnd {
+protected:
+    std::unique_ptr<ProgramUnderTest> start(const std::string& particles, const std::vector<std::string>& args = {})
+    {
+        return withoutBlur(EndToEnd::start(particles, args));
+    }
+    std::unique_ptr<ProgramUnderTest> startAsIs(const std::vector<std::string>& args)
+    {
+        return withoutBlur(EndToEnd::startAsIs(args));
+    }
+
+private:
+    static std::unique_ptr<ProgramUnderTest> withoutBlur(std::unique_ptr<ProgramUnderTest> program)
+    {
+        if (program) {
+            program->press("b");
+        }
+        return program;
+    }
+};
+
+TEST_F(Editing, ACornerDraggedAndSavedLoadsBackWithScene)
+{
+    const Talvine::Point2f corner = defaultCorners().front();
+    const int x = static_cast<int>(std::lround(corner.x));
+    const int y = static_cast<int>(std::lround(corner.y));
+    auto program = start("s\n200 0.5 0.5 0 360 cyan\n");
+    ASSERT_TRUE(program);
+    EXPECT_FALSE(isWhitish(shot().brightestNear(x + 50, y, 3))) << "a wall already where the corner goes";
+
+    program->press("e");
+    program->drag(windowId, {{x, y}, {x + 20, y}, {x + 40, y}, {x + 55, y}});
+    program->press("ctrl+s");
+    letFramesPass(500ms);
+    EXPECT_TRUE(contains(program->standardOutput(), "saved rooms/scene000.room and particles/scene000.prtc\n"))
+        << program->standardOutput();
+    const std::string room = fileText(scratch.path() / "rooms/scene000.room");
+    EXPECT_TRUE(room.starts_with("p\n" + std::to_string(x + 55) + " " + std::to_string(y) + "\n")) << room;
+    EXPECT_EQ(fileText(scratch.path() / "particles/scene000.prtc"), "p\n200 960 540 0 360 cyan\n");
+    expectOrderlyExit(*program);
+
+    auto loaded = startAsIs({"--scene", "scene000"});
+    ASSERT_TRUE(loaded);
+    letFramesPass(500ms);
+    const Screenshot back = shot();
+    EXPECT_TRUE(isWhitish(back.brightestNear(x + 53, y, 3))) << "the saved corner is not where it was dragged";
+    EXPECT_GT(countOf(back, cyan), 50) << "the saved source does not emit";
+    expectOrderlyExit(*loaded);
+}
+
+// A corner inserted on a wall and dragged off it shows its handle there;
+// Delete, undo and a right click take it away, back and away again.
+TEST_F(Editing, ACornerIsInsertedOnAWallDeletedAndUndone)
+{
+    const Talvine::PointList corners = defaultCorners();
+    // The wall of the two corners left of the middle at the top.
+    const std::size_t k = corners.size() / 4;
+    const Talvine::Point2f a = corners[k - 1];
+    const Talvine::Point2f b = corners[k];
+    const int mx = static_cast<int>(std::lround((a.x + b.x) / 2));
+    const int my = static_cast<int>(std::lround((a.y + b.y) / 2));
+    const int dx = 960 + (mx - 960) * 4 / 5;
+    const int dy = 540 + (my - 540) * 4 / 5;
+    auto program = start("");
+    ASSERT_TRUE(program);
+    program->press("e");
+    program->click(windowId, mx, my);
+    program->drag(windowId, {{mx, my}, {(mx + dx) / 2, (my + dy) / 2}, {dx, dy}});
+    letFramesPass(300ms);
+    EXPECT_EQ(shot().at(dx, dy), white) << "no handle where the new corner was dragged";
+
+    program->pointAt(windowId, dx, dy);
+    program->press("Delete");
+    letFramesPass(300ms);
+    EXPECT_FALSE(isWhitish(shot().brightestNear(dx, dy, 2))) << "Delete left the corner";
+
+    program->press("ctrl+z");
+    letFramesPass(300ms);
+    EXPECT_EQ(shot().at(dx, dy), white) << "undo did not bring the corner back";
+
+    program->rightClick(windowId, dx, dy);
+    letFramesPass(300ms);
+    EXPECT_FALSE(isWhitish(shot().brightestNear(dx, dy, 2))) << "a right click left the corner";
+    expectOrderlyExit(*program);
+}
+
+TEST_F(Editing, ASourcePlacedByDraggingEmitsItsRingWhenEditingEnds)
+{
+    auto program = start("");
+    ASSERT_TRUE(program);
+    program->press("e");
+    // Aimed to the right; the wheel turns the range to a full circle.
+    program->drag(windowId, {{960, 540}, {1000, 540}, {1060, 540}}, 24);
+    letFramesPass(300ms);
+    for (const int marks : marksByQuadrant(shot(), red, 960, 540, 60, 500)) {
+        EXPECT_EQ(marks, 0) << "particles fly while editing";
+    }
+    program->press("e");
+    letFramesPass(1500ms);
+    for (const int marks : marksByQuadrant(shot(), red, 960, 540, 60, 500)) {
+        EXPECT_GT(marks, 20) << "the ring of the new source does not go all round";
+    }
+    expectOrderlyExit(*program);
+}
+
+TEST_F(Editing, BackspaceRestartsTheCloudsFromTheirSources)
+{
+    auto program = start("s\n400 0.5 0.5 0 360 cyan\n");
+    ASSERT_TRUE(program);
+    letFramesPass(2000ms);
+    const int before = marksByQuadrant(shot(), cyan, 960, 540, 150, 1000)[0];
+    EXPECT_GT(before, 5) << "the cloud did not spread";
+    program->press("BackSpace");
+    const std::vector<int> after = marksByQuadrant(shot(), cyan, 960, 540, 150, 1000);
+    EXPECT_EQ(after[0] + after[1] + after[2] + after[3], 0) << "the cloud was not restarted";
+    EXPECT_GT(marksByQuadrant(shot(), cyan, 960, 540, 0, 150)[0], 5);
+    expectOrderlyExit(*program);
+}
+
+// The last frame recorded, decoded to a PNG: the clip's palette is made for each frame alone.
+std::string lastFrameOf(const Scratch& scratch, const std::vector<std::string>& args, const std::string& name)
+{
+    // A small window keeps the clip quick to encode; it shows the whole scene.
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--window", "640x360", "--record", name + ".gif"});
+    ProgramUnderTest program(scratch.path(), all);
+    const auto status = program.waitForExit(std::chrono::seconds(120));
+    EXPECT_EQ(status, 0) << program.standardError();
+    const std::string dir = scratch.path().string();
+    EXPECT_EQ(std::system(("ffmpeg -v error -y -i " + dir + "/" + name + ".gif -update 1 " + dir + "/" + name +
+                           ".png")
+                              .c_str()),
+              0);
+    return dir + "/" + name + ".png";
+}
+
+int pixelsDiffering(const std::string& a, const std::string& b)
+{
+    return std::stoi(commandOutput("compare -metric AE " + a + " " + b + " null: 2>&1"));
+}
+
+TEST_F(Editing, FastForwardReachesTheSamePictureAsNormalSpeedBitForBit)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    scratch.copyFromRepository("particles/load.prtc");
+    const std::string normal = lastFrameOf(scratch, {"--rotate", "--frames", "240"}, "normal");
+    const std::string fast = lastFrameOf(scratch, {"--rotate", "--speed", "4", "--frames", "60"}, "fast");
+    const std::string earlier = lastFrameOf(scratch, {"--rotate", "--frames", "236"}, "earlier");
+    EXPECT_EQ(pixelsDiffering(normal, fast), 0);
+    EXPECT_GT(pixelsDiffering(normal, earlier), 20) << "four updates apart must not look the same";
+}
+
+TEST_F(Editing, PageDownAndUpSwitchScenesWithoutRestarting)
+{
+    for (const char* file : {"rooms/circle.room", "particles/circle.prtc", "rooms/ellipse.room",
+                             "particles/ellipse.prtc"}) {
+        scratch.copyFromRepository(file);
+    }
+    auto program = startAsIs({"--scene", "circle"});
+    ASSERT_TRUE(program);
+    letFramesPass(500ms);
+    const Screenshot circle = shot();
+    EXPECT_GT(countOf(circle, yellow), 50);
+    EXPECT_EQ(countOf(circle, cyan), 0);
+    program->press("Next");
+    letFramesPass(700ms);
+    const Screenshot ellipse = shot();
+    EXPECT_GT(countOf(ellipse, cyan), 50) << "Page Down did not show the ellipse";
+    EXPECT_EQ(countOf(ellipse, yellow), 0);
+    program->press("Prior");
+    letFramesPass(700ms);
+    EXPECT_GT(countOf(shot(), yellow), 50) << "Page Up did not go back to the circle";
+    expectOrderlyExit(*program);
+}
+
+TEST_F(Editing, AMissingSceneOrFileEndsWithStatusOneListingTheScenes)
+{
+    for (const char* file : {"rooms/circle.room", "particles/circle.prtc", "rooms/ellipse.room",
+                             "particles/ellipse.prtc", "rooms/star.room"}) {
+        scratch.copyFromRepository(file);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--scene", "nosuch"}, 1, "", "talvineCL: there is no scene 'nosuch' (rooms/nosuch.room and "
+                                            "particles/nosuch.prtc); the scenes are: circle, ellipse\n"},
+             {{"--scene", "star"}, 1, "", "the scenes are: circle, ellipse\n"},
+             {{"--room", "rooms/nosuch.room"}, 1, "", "talvineCL: the room file 'rooms/nosuch.room' does not exist\n"},
+             {{"--list-scenes"}, 0, "circle\nellipse\n", ""},
+         }) {
+        ProgramUnderTest program(scratch.path(), c.args);
+        const auto status = program.waitForExit();
+        ASSERT_TRUE(status) << c.args.front();
+        EXPECT_EQ(*status, c.status) << c.args.back();
+        EXPECT_EQ(program.standardOutput(), c.out) << c.args.back();
+        EXPECT_TRUE(program.standardError().ends_with(c.err)) << c.args.back() << ": " << program.standardError();
+    }
+}
+
+} // namespace
