@@ -6,7 +6,7 @@
 //
 //   reference step                    shared arithmetic
 //   predictSteps                      advanced, stepOf
-//   intersectWall + keepNearestHit    crossingOf + onWallAndStep (the one crossing test)
+//   intersectWall + keepNearestHit    crossingOf + crossesWall (the one crossing test)
 //   bounceParticles                   bounceOff
 //   keepNearestOtherHit               leavesRoom, sameWall
 //   keepStepIntoRoom                  bouncesIntoRoom
@@ -115,23 +115,18 @@ inline float stepParamOf(Point2f r, Point2f wallVector, float denominator)
 // Where a step meets the line of a wall.
 struct Crossing {
     float denominator; // cross(wall, step)
-    float wallParam;   // t along the wall; noCrossingPoint when the lines do not cross
-    float stepParam;   // u along the step; noCrossingPoint when the lines do not cross
+    float wallParam;   // t along the wall
+    float stepParam;   // u along the step
 };
 
-// The crossing point of the step from `position` with the wall's line, or
-// noCrossingPoint for both parameters when wall and step are (nearly) parallel
-// or either has zero length. Both quotients are always formed and then chosen,
-// which keeps a lane loop free of branches; a quotient not chosen changes nothing.
-inline Crossing crossingOf(Point2f wallStart, Point2f wallVector, float wallLength, Point2f position, Point2f step,
-                           float stepLength)
+// The crossing point of the step from `position` with the wall's line. When
+// wall and step are parallel the quotients are infinite or not numbers, and
+// crossesWall rejects them by the denominator.
+inline Crossing crossingOf(Point2f wallStart, Point2f wallVector, Point2f position, Point2f step)
 {
     const float den = crossDenominator(wallVector, step);
     const Point2f r{position.x - wallStart.x, position.y - wallStart.y};
-    const float t = wallParamOf(r, step, den);
-    const float u = stepParamOf(r, wallVector, den);
-    const bool meets = crossesLine(den, wallLength, stepLength);
-    return {den, meets ? t : noCrossingPoint, meets ? u : noCrossingPoint};
+    return {den, wallParamOf(r, step, den), stepParamOf(r, wallVector, den)};
 }
 
 // Both ends of both ranges count; written as "inside" so that a NaN fails.
@@ -141,13 +136,24 @@ inline bool withinUnit(float parameter)
     return (parameter >= 0.0f) & (parameter <= 1.0f);
 }
 
-// The step crosses the wall: the crossing point lies on both, ends included.
-// With crossingOf this is the one test of whether a step crosses a wall.
+// The crossing point lies on both wall and step, ends included.
 inline bool onWallAndStep(float wallParam, float stepParam)
 {
-    const bool onWall = withinUnit(wallParam);
     const bool onStep = withinUnit(stepParam);
-    return onWall & onStep;
+    const bool onWall = withinUnit(wallParam);
+    return onStep & onWall;
+}
+
+// The one test of whether a step crosses a wall: wall and step are not
+// (nearly) parallel, and their crossing point lies on both. Every comparison
+// is made, which keeps a lane loop free of branches. The reference passes make
+// its two halves in two kernels: intersectWall crossesLine, keepNearestHit
+// onWallAndStep.
+inline bool crossesWall(const Crossing& crossing, float wallLength, float stepLength)
+{
+    const bool meets = crossesLine(crossing.denominator, wallLength, stepLength);
+    const bool onBoth = onWallAndStep(crossing.wallParam, crossing.stepParam);
+    return meets & onBoth;
 }
 
 struct Bounce {

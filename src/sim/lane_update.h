@@ -70,9 +70,8 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
     for (std::size_t k = 0; k < wallCount; ++k) {
         const Wall wall = walls[k];
         for (std::size_t lane = 0; lane < lanes; ++lane) {
-            const Crossing crossing =
-                crossingOf(wall.start, wall.vector, wall.length, position[lane], step[lane], stepLength[lane]);
-            crosses[lane] |= onWallAndStep(crossing.wallParam, crossing.stepParam);
+            const Crossing crossing = crossingOf(wall.start, wall.vector, position[lane], step[lane]);
+            crosses[lane] |= crossesWall(crossing, wall.length, stepLength[lane]);
         }
     }
     return crosses;

@@ -55,8 +55,8 @@ Hit nearestAmong(const Wall* walls, const ForEachCandidate& forEachCandidate, Po
     Hit nearest = noHit;
     forEachCandidate([&](std::size_t k) {
         const Wall& wall = walls[k];
-        const Crossing crossing = crossingOf(wall.start, wall.vector, wall.length, position, step, stepLength);
-        if (!onWallAndStep(crossing.wallParam, crossing.stepParam))
+        const Crossing crossing = crossingOf(wall.start, wall.vector, position, step);
+        if (!crossesWall(crossing, wall.length, stepLength))
             return;
         // On equal u the wall earlier in the list wins, whatever the order of the visits.
         const bool nearer = crossing.stepParam < nearest.stepParam ||
