@@ -62,11 +62,18 @@ std::int64_t particlesOf(const Room& room)
     return particles;
 }
 
-void updateRoom(benchmark::State& state, Room& room)
+// The turn per update of a turning room, in degrees: the program's while R is held.
+constexpr float turnPerUpdate = 0.05f;
+
+// Each iteration one update; in a turning room, after the turn of the walls and its sweep.
+void updateRoom(benchmark::State& state, Room& room, bool turning = false)
 {
     const std::int64_t particles = particlesOf(room);
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (turning)
+            room.rotateRoom(turnPerUpdate);
         room.updateFields();
+    }
     state.SetItemsProcessed(state.iterations() * particles);
 }
 
@@ -80,7 +87,7 @@ void builtRoom(benchmark::State& state, Passes passes, void (*addWalls)(Room&), 
 }
 
 // Read from the working directory, as the program reads them.
-void defaultScene(benchmark::State& state, Passes passes)
+void defaultScene(benchmark::State& state, Passes passes, bool turning)
 {
     usePasses(passes);
     Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), 60};
@@ -91,7 +98,7 @@ void defaultScene(benchmark::State& state, Passes passes)
         state.SkipWithError("no default scene here: run from the repository root");
         return;
     }
-    updateRoom(state, room);
+    updateRoom(state, room, turning);
 }
 
 } // namespace
@@ -108,10 +115,13 @@ void registerRoomBenchmarks()
     };
     for (const Choice choice : {Choice{"fused", Passes::fused}, Choice{"reference", Passes::reference}}) {
         const std::string prefix = "room/" + std::string(choice.name) + "/";
-        benchmark::RegisterBenchmark((prefix + "default scene").c_str(),
-                                     [choice](benchmark::State& state) { defaultScene(state, choice.passes); })
-            ->Unit(benchmark::kMicrosecond)
-            ->UseRealTime();
+        for (const bool turning : {false, true})
+            benchmark::RegisterBenchmark((prefix + (turning ? "default scene turning" : "default scene")).c_str(),
+                                         [choice, turning](benchmark::State& state) {
+                                             defaultScene(state, choice.passes, turning);
+                                         })
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
         for (const Shape shape : {Shape{"rectangle", addRectangle}, Shape{"octagon", addOctagon}}) {
             for (const std::int32_t particles : {10'000, 100'000, 1'000'000}) {
                 const std::string name = prefix + shape.name + "/particles:" + std::to_string(particles);

@@ -5,6 +5,7 @@
 #include "geometry.h"
 #include "passes.h"
 #include "room_fixtures.h"
+#include "room_update.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -222,9 +223,10 @@ INSTANTIATE_TEST_SUITE_P(Particles, TurningWall,
 
 TEST(TurningWalls, CornerListsOfDifferentLengthsAreRefused)
 {
-    ParticleField field = fieldOf({5, 5}, {60, 0});
-    EXPECT_THROW(Record::of(field).sweepTurnedWalls(square, {{0, 0}, {10, 0}}, {5, 5}, 0.0f, 1.0f), std::invalid_argument);
-    EXPECT_EQ(field.getPositions()[0].x, 5.0f);
+    std::vector<ParticleField> fields{fieldOf({5, 5}, {60, 0})};
+    RoomUpdate update;
+    EXPECT_THROW(update.sweepTurnedWalls(fields, square, {{0, 0}, {10, 0}}, {5, 5}, 0.0f, 1.0f), std::invalid_argument);
+    EXPECT_EQ(fields[0].getPositions()[0].x, 5.0f);
 }
 
 TEST(InsideCorners, EvenOddRuleOnClosedListsOnly)

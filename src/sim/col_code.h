@@ -60,13 +60,6 @@ public:
     void submitCollideAndMove(const PointList& walls);
     // The clock, fading and death of one update, after its particles have moved.
     void advanceClock();
-
-    // Pushes back every particle that a wall passed over while the walls turned
-    // from `before` to `after` about center (by the angle of this sine and
-    // cosine); a velocity pointing out through the wall is mirrored. Throws
-    // std::invalid_argument when the two lists differ in length.
-    void sweepTurnedWalls(const PointList& before, const PointList& after, Point2f center, float sine,
-                          float cosine);
 };
 
 } // namespace Talvine

@@ -13,7 +13,8 @@
 
 namespace Talvine {
 
-// The field's device memory for the fused pass and the sweep of turning walls.
+// The field's device memory for its own fused pass, and the safety net's count
+// that every pass and the sweep add to.
 // It lives as long as the field and grows with it, so that a steady update
 // allocates nothing. The host lists stay the record: a copy of a field starts
 // with empty device memory, carrying over only the safety net's count.

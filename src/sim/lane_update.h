@@ -183,9 +183,25 @@ struct FieldBlocks {
     bool operator==(const FieldBlocks&) const = default;
 };
 
+// The field of a room-wide launch that a block belongs to: the last whose
+// blocks start at or before it. `fields` lists the fields that have particles
+// in the order of their blocks.
+inline const FieldBlocks& fieldOfBlock(const FieldBlocks* fields, std::size_t fieldCount, std::size_t block)
+{
+    std::size_t low = 0;
+    std::size_t high = fieldCount;
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (fields[middle].firstBlock <= block)
+            low = middle;
+        else
+            high = middle;
+    }
+    return fields[low];
+}
+
 // Range: the blocks of all fields of a room, one after another: the update of
-// every field in one launch. `fields` lists the fields that have particles in
-// the order of their blocks.
+// every field in one launch.
 struct updateFields {
     RoomWalls room;
     const FieldBlocks* fields;
@@ -194,17 +210,8 @@ struct updateFields {
     void operator()(sycl::id<1> id) const
     {
         const std::size_t block = id[0];
-        // The last field whose blocks start at or before this one.
-        std::size_t low = 0;
-        std::size_t high = fieldCount;
-        while (high - low > 1) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (fields[middle].firstBlock <= block)
-                low = middle;
-            else
-                high = middle;
-        }
-        updateBlock(room, fields[low].particles, block - fields[low].firstBlock);
+        const FieldBlocks& field = fieldOfBlock(fields, fieldCount, block);
+        updateBlock(room, field.particles, block - field.firstBlock);
     }
 };
 

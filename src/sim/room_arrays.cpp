@@ -1,4 +1,5 @@
 // The fields of a room side by side in device arrays, updated in one launch.
+// Their sweep, over the same arrays, is in sweep.cpp.
 #include "room_arrays.h"
 
 #include "col_code.h"
@@ -9,7 +10,7 @@
 
 namespace Talvine {
 
-void RoomArrays::submitUpdateFields(sycl::queue& queue, const PointList& corners)
+std::size_t RoomArrays::submitParticlesIn(sycl::queue& queue)
 {
     // Where each field's particles go: its blocks after those of the fields before it.
     table.clear();
@@ -23,7 +24,7 @@ void RoomArrays::submitUpdateFields(sycl::queue& queue, const PointList& corners
     }
     slots = blocks * Kernels::lanes;
     if (slots == 0)
-        return;
+        return 0;
 
     particles.reserve(queue, 2 * slots, "particles");
     staging.resize(2 * slots);
@@ -48,13 +49,23 @@ void RoomArrays::submitUpdateFields(sycl::queue& queue, const PointList& corners
         Device::submitCopy(queue, fieldTable.get(), table.data(), table.size() * sizeof(Kernels::FieldBlocks));
         table.swap(tableOnDevice);
     }
+    Device::submitCopy(queue, particles.get(), staging.data(), staging.size() * sizeof(Point2f));
+    return blocks;
+}
 
+void RoomArrays::submitParticlesOut(sycl::queue& queue)
+{
+    Device::submitCopy(queue, staging.data(), particles.get(), staging.size() * sizeof(Point2f));
+}
+
+void RoomArrays::submitUpdateFields(sycl::queue& queue, const PointList& corners)
+{
+    const std::size_t blocks = submitParticlesIn(queue);
+    if (blocks == 0)
+        return;
     const Kernels::RoomWalls room = walls.of(queue, corners);
-    const std::size_t bytes = staging.size() * sizeof(Point2f);
-    Device::submitCopy(queue, particles.get(), staging.data(), bytes);
-    Device::submitKernel(queue, blocks,
-                         Kernels::updateFields{room, fieldTable.get(), tableOnDevice.size()});
-    Device::submitCopy(queue, staging.data(), particles.get(), bytes);
+    Device::submitKernel(queue, blocks, Kernels::updateFields{room, fieldTable.get(), tableOnDevice.size()});
+    submitParticlesOut(queue);
 }
 
 void RoomArrays::storeResults() const

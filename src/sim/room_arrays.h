@@ -14,10 +14,11 @@
 
 namespace Talvine {
 
-// The fused update of all the fields of a room at once: their particles side
-// by side in one device array, each field's starting on a block of its own, so
-// that an update is one copy in, one kernel and one copy out (and a copy of the
-// walls or of the field table when they changed). It lives as long as the room
+// The fused update, and the sweep, of all the fields of a room at once: their
+// particles side by side in one device array, each field's starting on a
+// block of its own, so that an update or a sweep is one copy in, one kernel
+// and one copy out (and a copy of the walls or of the field table when they
+// changed). It lives as long as the room
 // and grows with it, so that a steady update allocates nothing.
 class RoomArrays {
 public:
@@ -29,10 +30,23 @@ public:
     // std::length_error, before it submits anything, for a record whose lists
     // differ in length.
     void submitUpdateFields(sycl::queue& queue, const PointList& corners);
+    // Submits the sweep of the records' particles after the walls turned from
+    // `before` to `after` about center (by the angle of this sine and cosine),
+    // without waiting, with both wall lists copied once for all fields. Throws
+    // std::invalid_argument, before it submits anything, when the two lists
+    // differ in length, and std::length_error as submitUpdateFields.
+    void submitSweep(sycl::queue& queue, const PointList& before, const PointList& after, Point2f center,
+                     float sine, float cosine);
     // Once the queue has drained: the updated particles back into the records.
     void storeResults() const;
 
 private:
+    // Lays the records' particles out side by side and submits their copy in,
+    // and the field table's when it changed. Returns the blocks they fill.
+    std::size_t submitParticlesIn(sycl::queue& queue);
+    // Submits the copy of the particles back into the staging area.
+    void submitParticlesOut(sycl::queue& queue);
+
     DeviceWalls walls;
     // Every field's positions, then every field's velocities, in the same places.
     Device::DeviceArray<Point2f> particles;

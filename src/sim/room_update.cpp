@@ -23,6 +23,31 @@ RoomArrays& RoomUpdate::arrays()
     return *made;
 }
 
+namespace {
+
+// Gathers the fields' records into the arrays, submits `work` on them and
+// waits; the records take the results once the device is idle. Errors
+// propagate once the device is idle, with the records unchanged.
+template <typename Work>
+void runOnArrays(RoomArrays& arrays, std::vector<ParticleField>& fields, const Work& work)
+{
+    sycl::queue& q = ColCode::q_shared();
+    arrays.records.clear();
+    for (ParticleField& field : fields)
+        arrays.records.push_back(&ColCode::of(field));
+    try {
+        work(q);
+    } catch (...) {
+        // What was submitted reads the arrays' host buffers until the queue drains.
+        q.wait();
+        throw;
+    }
+    q.wait();
+    arrays.storeResults();
+}
+
+} // namespace
+
 void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const PointList& corners)
 {
     if (passesInUse() == Passes::reference) {
@@ -33,20 +58,8 @@ void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const PointLis
     // All fields in one launch, with one copy in and one out: on a runtime
     // whose every command and wait costs tens of microseconds, that is a few
     // commands per update instead of five per field.
-    sycl::queue& q = ColCode::q_shared();
     RoomArrays& room = arrays();
-    room.records.clear();
-    for (ParticleField& field : fields)
-        room.records.push_back(&ColCode::of(field));
-    try {
-        room.submitUpdateFields(q, corners);
-    } catch (...) {
-        // What was submitted reads the arrays' host buffers until the queue drains.
-        q.wait();
-        throw;
-    }
-    q.wait();
-    room.storeResults();
+    runOnArrays(room, fields, [&](sycl::queue& q) { room.submitUpdateFields(q, corners); });
     for (ColCode* const record : room.records)
         record->advanceClock();
 }
@@ -54,8 +67,8 @@ void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const PointLis
 void RoomUpdate::sweepTurnedWalls(std::vector<ParticleField>& fields, const PointList& before,
                                   const PointList& after, Point2f center, float sine, float cosine)
 {
-    for (ParticleField& field : fields)
-        ColCode::of(field).sweepTurnedWalls(before, after, center, sine, cosine);
+    RoomArrays& room = arrays();
+    runOnArrays(room, fields, [&](sycl::queue& q) { room.submitSweep(q, before, after, center, sine, cosine); });
 }
 
 } // namespace Talvine
