@@ -107,9 +107,12 @@ public:
     static constexpr int lightBins = 128;
     const std::uint32_t* getLightBins() const;
 
-    // After either drawing: two ints a row, the first and the last column of
-    // a pixel it lit in that row, or the width and -1 for a row it left dark.
-    const std::int32_t* getLitSpans() const;
+    // After either drawing: where it lit anything. Each row is cut into
+    // segments of segmentWidth pixels (the last may be shorter); one flag a
+    // segment, row after row, is nonzero where a pixel of the segment is lit.
+    static constexpr int segmentWidth = 64;
+    int getSegmentsPerRow() const;
+    const std::uint32_t* getLitSegments() const;
 
 private:
     friend class Room;

@@ -167,6 +167,9 @@ bool applySwitch(Options& options, std::string_view word)
         options.light = true;
     } else if (word == "--stats") {
         options.stats = true;
+    } else if (word == "--phases") {
+        options.stats = true;
+        options.phases = true;
     } else {
         return false;
     }
@@ -176,7 +179,7 @@ bool applySwitch(Options& options, std::string_view word)
 bool isSwitchName(std::string_view name)
 {
     return name == "--rotate" || name == "--help" || name == "--version" || name == "--list-scenes" ||
-           name == "--light" || name == "--stats";
+           name == "--light" || name == "--stats" || name == "--phases";
 }
 
 constexpr std::string_view usageText = R"(Usage: talvineCL [OPTION]...
@@ -198,6 +201,9 @@ Options:
   --fps N              at most N frames a second (default 60; 0: as fast as it can)
   --stats              at the end, print the median and 90th percentile frame
                        times of the frames after the first 30
+  --phases             --stats, and the median time of each phase of a frame
+                       (update, marks, upload, glow, swap), each waited for at
+                       its end, which slows the frame
   --shot FILE          save the last of --frames N frames as FILE, a .png of the
                        whole 1920 x 1080 scene whatever the window's size
   -h, --help           show this help and exit

@@ -33,6 +33,7 @@ struct Options {
     bool light = false;
     int framesPerSecond = 60; // 0: as fast as it can
     bool stats = false;
+    bool phases = false;
     std::optional<std::string> shotPath;
     bool showHelp = false;
     bool showVersion = false;

@@ -30,6 +30,9 @@ struct LoopState {
     float exposureStops = 0.0f;
     float exposure = 1.0f;
     bool longExposure = false;
+    // Set when the clouds start again from their sources, so that the light
+    // of the frames before is forgotten.
+    bool cloudsRestarted = false;
     float rotationStep = initialRotationStep;
     // Known once the first update with a field has made the device queue.
     std::optional<std::string> deviceName;

@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 const std::string roomName = "rooms/load.room";
@@ -127,11 +128,16 @@ int run(const Talvine::Options& options)
     };
 
     Talvine::FrameTimes frameTimes;
+    if (options.phases) {
+        frameTimes.timePhases();
+        render.timePhasesWith(frameTimes);
+    }
     std::int64_t framesShown = 0;
     while (!runIsOver(options, framesShown)) {
         Talvine::handleKeys({state, room, shell});
         shell.handlePointer();
         Talvine::advanceFrame(state, room);
+        frameTimes.phaseDone(Talvine::FramePhase::update);
         wallPoints = room.getCorners();
         const bool lastShot = options.shotPath && framesShown + 1 == *options.frames;
         if (lastShot) {
@@ -139,6 +145,9 @@ int run(const Talvine::Options& options)
         }
         render.setExposureStops(state.exposureStops);
         render.setLongExposure(state.longExposure);
+        if (std::exchange(state.cloudsRestarted, false)) {
+            render.forgetLight();
+        }
         render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.look, drawOnTop);
         state.exposure = render.getExposure();
         shell.endFrame();
@@ -150,6 +159,9 @@ int run(const Talvine::Options& options)
     }
     if (options.stats) {
         std::cout << frameTimes.summary() << std::endl;
+    }
+    if (options.phases) {
+        std::cout << frameTimes.phaseSummary() << std::endl;
     }
     if (recorder) {
         recorder->finish();

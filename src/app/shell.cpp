@@ -68,6 +68,7 @@ void Shell::restartClouds()
     room.clearFields();
     room.addFields();
     state.time.restart();
+    state.cloudsRestarted = true;
 }
 
 void Shell::toggleEditing()

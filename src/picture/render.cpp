@@ -87,16 +87,19 @@ constexpr int lineSlack = 1;
 // clears a pixel far faster than it shades one black, and nothing can light
 // the tiles left dark. The pass's colours are opaque, so blending would change
 // no pixel and cost a read of every one.
-// Calls light(first, last) with the first and last lit pixel of each row the image lit.
+// Calls light(first, last) with the first and last pixel of each row segment the image lit.
 template <typename Light>
-void forEachLitSpan(const ParticleImage& image, const Light& light)
+void forEachLitSegment(const ParticleImage& image, const Light& light)
 {
-    const std::int32_t* spans = image.getLitSpans();
+    const std::uint32_t* lit = image.getLitSegments();
+    const int perRow = image.getSegmentsPerRow();
     for (int row = 0; row < image.getHeight(); ++row) {
-        const Pixel first{spans[2 * row], row};
-        const Pixel last{spans[2 * row + 1], row};
-        if (first.column <= last.column) {
-            light(first, last);
+        for (int segment = 0; segment < perRow; ++segment) {
+            if (lit[row * perRow + segment] != 0) {
+                const int left = segment * ParticleImage::segmentWidth;
+                const int right = std::min(left + ParticleImage::segmentWidth, image.getWidth()) - 1;
+                light(Pixel{left, row}, Pixel{right, row});
+            }
         }
     }
 }
@@ -222,7 +225,9 @@ void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, b
         // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
         drawDirect(room, wallPoints, showWalls || !blurOn, look);
     }
+    phaseDone(FramePhase::glow);
     finishFrame(showFps, onTop);
+    phaseDone(FramePhase::swap);
 }
 
 void RenderResources::drawScene(const Room& room, const PointList& wallPoints, bool withWalls, Look look)
@@ -237,14 +242,20 @@ void RenderResources::drawScene(const Room& room, const PointList& wallPoints, b
 // The device draws every particle into a frame-sized image, uploaded as one texture.
 void RenderResources::prepareParticles(const Room& room, Look look)
 {
+    // Light kept from before the solid marks came between would be stale.
+    if (look != lastLook) {
+        lightForgotten = true;
+        lastLook = look;
+    }
     if (look == Look::solid) {
         room.drawMarks(particles);
         marksTexture.update(particles.getMarks());
     } else {
         drawLight(room);
     }
+    phaseDone(FramePhase::marks);
     litParticles.clear();
-    forEachLitSpan(particles, [&](Pixel first, Pixel last) { litParticles.lightSpan(first, last); });
+    forEachLitSegment(particles, [&](Pixel first, Pixel last) { litParticles.lightSpan(first, last); });
 }
 
 void RenderResources::drawLight(const Room& room)
@@ -274,6 +285,15 @@ void RenderResources::drawParticles(Look look)
     drawLitRuns(lightTexture.get(), litParticles, false);
     EndBlendMode();
     EndShaderMode();
+}
+
+// What was queued for the phase is drawn before the phase's time is taken.
+void RenderResources::phaseDone(FramePhase phase)
+{
+    if (phaseTimes != nullptr) {
+        rlDrawRenderBatchActive();
+        phaseTimes->phaseDone(phase);
+    }
 }
 
 void RenderResources::updateExposure()
@@ -338,6 +358,7 @@ void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints,
     BeginTextureMode(sceneTarget);
     drawSceneWithMarksShader(room, wallPoints, showWalls, look);
     EndTextureMode();
+    phaseDone(FramePhase::upload);
 
     // Worked out while the rasteriser draws the scene just sent to it.
     findLitTiles(wallPoints, showWalls);
@@ -369,7 +390,7 @@ void RenderResources::findLitTiles(const PointList& wallPoints, bool withWalls)
         }
     }
     // The particles' image says which pixels of each row it lit.
-    forEachLitSpan(particles, [&](Pixel first, Pixel last) {
+    forEachLitSegment(particles, [&](Pixel first, Pixel last) {
         litAlongRows.lightSpan(first, last);
         litAround.lightSpan(first, last);
     });
@@ -380,6 +401,7 @@ void RenderResources::drawDirect(const Room& room, const PointList& wallPoints, 
     beginPicture();
     ClearBackground(BLACK);
     drawSceneWithMarksShader(room, wallPoints, withWalls, look);
+    phaseDone(FramePhase::upload);
     endPicture();
 }
 

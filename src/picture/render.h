@@ -2,6 +2,7 @@
 // drawing of one frame, straight to the window or through the two blur passes.
 #pragma once
 
+#include "frame_times.h"
 #include "letterbox.h"
 #include "lit_tiles.h"
 #include "talvineCL.h"
@@ -68,6 +69,9 @@ public:
     void setLongExposure(bool on) { longExposure = on; }
     void forgetLight() { lightForgotten = true; }
 
+    // The phases of each frame are timed into `times` (which must outlive this) from now on.
+    void timePhasesWith(FrameTimes& times) { phaseTimes = &times; }
+
     // The next frame's picture, the whole scene without counter or overlays, is
     // kept in a scene-sized texture, for savePicture to write after the frame.
     void keepNextPicture() { keepPicture = true; }
@@ -83,6 +87,7 @@ private:
     void drawLight(const Room& room);
     void drawParticles(Look look);
     void updateExposure();
+    void phaseDone(FramePhase phase);
     void setDirection(float x, float y);
     void beginPicture();
     void endPicture();
@@ -113,8 +118,10 @@ private:
     bool longExposure = false;
     bool lightForgotten = true;
     bool timeWasForward = true;
+    Look lastLook = Look::solid;
     bool keepPicture = false;
     bool pictureKept = false;
+    FrameTimes* phaseTimes = nullptr;
 };
 
 } // namespace Talvine

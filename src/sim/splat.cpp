@@ -135,24 +135,39 @@ inline bool lightPixel(Point2f p, int width, int height, int& x, int& y)
 // fit above the limit, and the one that passes it puts the sum back.
 constexpr std::uint32_t saturatedLight = 0xFF000000u;
 
-// The first and last lit column of a row.
-struct LitSpan {
-    explicit LitSpan(int width) : first(width) {}
+// The image's rows are cut into segments, which the drawing of a frame goes
+// over only where particles fell this frame or something was lit the frame
+// before: a frame of scattered particles leaves most of the image alone.
+inline std::size_t segmentsPerRow(int width)
+{
+    return (static_cast<std::size_t>(width) + ParticleImage::segmentWidth - 1) / ParticleImage::segmentWidth;
+}
 
-    void add(int column)
-    {
-        first = column < first ? column : first;
-        last = column;
-    }
-    void store(std::int32_t* spans, std::size_t row) const
-    {
-        spans[2 * row] = first;
-        spans[2 * row + 1] = last;
-    }
+// Says that a particle fell in the pixel's segment; most particles find it said already.
+inline void touchSegment(std::uint32_t* touched, int width, int x, int y)
+{
+    const std::size_t segment = static_cast<std::size_t>(y) * segmentsPerRow(width) +
+                                static_cast<std::size_t>(x / ParticleImage::segmentWidth);
+    const DeviceAtomic<std::uint32_t> flag(touched[segment]);
+    if (flag.load() == 0)
+        flag.store(1);
+}
 
-    std::int32_t first;
-    std::int32_t last = -1;
+// The pixels of a segment, as indices into the image, and whether it has work.
+struct Segment {
+    std::size_t first;
+    std::size_t end;
 };
+
+inline Segment pixelsOf(std::size_t segment, int width)
+{
+    const std::size_t perRow = segmentsPerRow(width);
+    const std::size_t row = segment / perRow;
+    const std::size_t left = (segment % perRow) * ParticleImage::segmentWidth;
+    const std::size_t right = std::min(left + ParticleImage::segmentWidth, static_cast<std::size_t>(width));
+    const std::size_t rowStart = row * static_cast<std::size_t>(width);
+    return {rowStart + left, rowStart + right};
+}
 
 // Range: every staged particle. Each keeps the highest field order at its mark's pixel.
 struct splatMarks {
@@ -160,6 +175,7 @@ struct splatMarks {
     const SplatField* fields;
     std::size_t fieldCount;
     std::uint32_t* topField;
+    std::uint32_t* touched;
     int width;
     int height;
 
@@ -171,31 +187,35 @@ struct splatMarks {
             return;
         const std::size_t pixel = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
         DeviceAtomic<std::uint32_t>(topField[pixel]).fetch_max(fieldOf(fields, fieldCount, id[0]).order);
+        touchSegment(touched, width, x, y);
     }
 };
 
-// Range: the image's rows. The top field of each pixel becomes its colour, and
-// the pixel is cleared for the next frame.
+// Range: the image's segments. The top field of each pixel becomes its colour,
+// and the pixel is cleared for the next frame.
 struct resolveMarks {
     std::uint32_t* topField;
     const std::uint32_t* colours; // by order, the first for "no field"
     std::uint32_t* marks;
-    std::int32_t* litSpans;
+    std::uint32_t* touched;
+    std::uint32_t* litSegments;
     int width;
 
     void operator()(sycl::id<1> id) const
     {
-        const std::size_t start = id[0] * static_cast<std::size_t>(width);
-        LitSpan span(width);
-        for (int column = 0; column < width; ++column) {
-            const std::size_t pixel = start + static_cast<std::size_t>(column);
+        const std::size_t segment = id[0];
+        if (touched[segment] == 0 && litSegments[segment] == 0)
+            return;
+        const Segment pixels = pixelsOf(segment, width);
+        std::uint32_t lit = 0;
+        for (std::size_t pixel = pixels.first; pixel < pixels.end; ++pixel) {
             const std::uint32_t top = topField[pixel];
             marks[pixel] = colours[top];
             topField[pixel] = 0;
-            if (top != 0)
-                span.add(column);
+            lit |= top;
         }
-        span.store(litSpans, id[0]);
+        touched[segment] = 0;
+        litSegments[segment] = lit != 0 ? 1 : 0;
     }
 };
 
@@ -205,6 +225,7 @@ struct splatLight {
     const SplatField* fields;
     std::size_t fieldCount;
     std::uint32_t* sums;
+    std::uint32_t* touched;
     int width;
     int height;
 
@@ -224,6 +245,7 @@ struct splatLight {
             if (sum.fetch_add(light) > saturatedLight)
                 sum.store(saturatedLight);
         }
+        touchSegment(touched, width, x, y);
     }
 };
 
@@ -236,39 +258,50 @@ inline int lightBinOf(float weight)
     return std::clamp(4 * (exponent + 8) + quarter, 0, ParticleImage::lightBins - 1);
 }
 
-// Range: the image's rows. Each pixel's light becomes this frame's sum plus
-// the kept share of what it was; the sums are cleared for the next frame and
-// the lit pixels counted by weight.
+// Kept light below this share of one particle's is let go, so that the parts
+// of the frame that long exposure lit go dark again and are left alone.
+constexpr float faintestKeptLight = 1.0f / 1024.0f;
+
+// Range: the image's segments. Each pixel's light becomes this frame's sum
+// plus the kept share of what it was; the sums are cleared for the next frame
+// and the lit pixels counted by weight.
 struct resolveLight {
     std::uint32_t* sums;
     float* light;
     std::uint32_t* bins;
-    std::int32_t* litSpans;
+    std::uint32_t* touched;
+    std::uint32_t* litSegments;
     float keptShare;
     int width;
 
     void operator()(sycl::id<1> id) const
     {
-        std::uint32_t rowBins[ParticleImage::lightBins] = {};
-        LitSpan span(width);
-        const std::size_t start = 4 * id[0] * static_cast<std::size_t>(width);
-        for (int column = 0; column < width; ++column) {
-            const std::size_t pixel = start + 4 * static_cast<std::size_t>(column);
-            for (std::size_t channel = pixel; channel < pixel + 4; ++channel) {
+        const std::size_t segment = id[0];
+        if (touched[segment] == 0 && litSegments[segment] == 0)
+            return;
+        const Segment pixels = pixelsOf(segment, width);
+        std::uint32_t segmentBins[ParticleImage::lightBins] = {};
+        bool lit = false;
+        for (std::size_t pixel = pixels.first; pixel < pixels.end; ++pixel) {
+            const std::size_t weightAt = 4 * pixel + 3;
+            const float keptWeight = keptShare * light[weightAt];
+            const bool keep = keptShare > 0.0f && keptWeight >= faintestKeptLight;
+            for (std::size_t channel = 4 * pixel; channel <= weightAt; ++channel) {
                 const float now = static_cast<float>(sums[channel]) / 255.0f;
-                light[channel] = keptShare > 0.0f ? keptShare * light[channel] + now : now;
+                light[channel] = keep ? keptShare * light[channel] + now : now;
                 sums[channel] = 0;
             }
-            const float weight = light[pixel + 3];
+            const float weight = light[weightAt];
             if (weight > 0.0f) {
-                ++rowBins[lightBinOf(weight)];
-                span.add(column);
+                ++segmentBins[lightBinOf(weight)];
+                lit = true;
             }
         }
-        span.store(litSpans, id[0]);
+        touched[segment] = 0;
+        litSegments[segment] = lit ? 1 : 0;
         for (int bin = 0; bin < ParticleImage::lightBins; ++bin) {
-            if (rowBins[bin] != 0)
-                DeviceAtomic<std::uint32_t>(bins[bin]).fetch_add(rowBins[bin]);
+            if (segmentBins[bin] != 0)
+                DeviceAtomic<std::uint32_t>(bins[bin]).fetch_add(segmentBins[bin]);
         }
     }
 };
@@ -283,7 +316,10 @@ struct ParticleImage::Memory {
     // The positions of every field with particles, one after another, on the
     // device, and the table of those fields; returns the particle count.
     std::size_t stage(sycl::queue& queue, const Room& room);
-    void makeLitSpans(sycl::queue& queue);
+    std::size_t segments() const { return segmentsPerRow(width) * static_cast<std::size_t>(height); }
+    // The segments' flags, shared by both drawings: each resolve leaves every segment's pixels
+    // cleared for the next frame, so a drawing may follow one of the other kind.
+    void makeSegments(sycl::queue& queue);
 
     int width;
     int height;
@@ -297,7 +333,10 @@ struct ParticleImage::Memory {
     std::unique_ptr<ImageArray<std::uint32_t>> sums;
     std::unique_ptr<ImageArray<float>> light;
     std::unique_ptr<ImageArray<std::uint32_t>> bins;
-    std::unique_ptr<ImageArray<std::int32_t>> litSpans;
+    std::unique_ptr<ImageArray<std::uint32_t>> touched;
+    std::unique_ptr<ImageArray<std::uint32_t>> litMarks;
+    std::unique_ptr<ImageArray<std::uint32_t>> litLight;
+    const std::uint32_t* lastLit = nullptr; // the lit segments of the last drawing
 };
 
 std::size_t ParticleImage::Memory::stage(sycl::queue& queue, const Room& room)
@@ -366,16 +405,20 @@ const std::uint32_t* ParticleImage::getLightBins() const
     return memory->bins ? memory->bins->get() : nullptr;
 }
 
-const std::int32_t* ParticleImage::getLitSpans() const
+int ParticleImage::getSegmentsPerRow() const
 {
-    return memory->litSpans ? memory->litSpans->get() : nullptr;
+    return static_cast<int>(segmentsPerRow(memory->width));
 }
 
-void ParticleImage::Memory::makeLitSpans(sycl::queue& queue)
+const std::uint32_t* ParticleImage::getLitSegments() const
 {
-    if (!litSpans)
-        litSpans = std::make_unique<ImageArray<std::int32_t>>(queue, Device::Memory::shared,
-                                                              2 * static_cast<std::size_t>(height), "lit spans");
+    return memory->lastLit;
+}
+
+void ParticleImage::Memory::makeSegments(sycl::queue& queue)
+{
+    if (!touched)
+        touched = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, segments(), "touched segments");
 }
 
 void Room::drawMarks(ParticleImage& image) const
@@ -386,18 +429,21 @@ void Room::drawMarks(ParticleImage& image) const
     if (!memory.marks) {
         memory.topField = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, pixels, "top fields");
         memory.marks = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, pixels, "marks");
+        memory.litMarks = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, memory.segments(),
+                                                                      "lit mark segments");
     }
-    memory.makeLitSpans(queue);
+    memory.makeSegments(queue);
     const std::size_t particles = memory.stage(queue, *this);
     if (particles > 0) {
         Device::submitKernel(queue, particles,
                              splatMarks{memory.positions.get(), memory.fieldTable.get(), memory.fields.size(),
-                                        memory.topField->get(), memory.width, memory.height});
+                                        memory.topField->get(), memory.touched->get(), memory.width, memory.height});
     }
-    Device::submitKernel(queue, static_cast<std::size_t>(memory.height),
+    Device::submitKernel(queue, memory.segments(),
                          resolveMarks{memory.topField->get(), memory.colourTable.get(), memory.marks->get(),
-                                      memory.litSpans->get(), memory.width});
+                                      memory.touched->get(), memory.litMarks->get(), memory.width});
     queue.wait();
+    memory.lastLit = memory.litMarks->get();
 }
 
 void Room::addLight(ParticleImage& image, float keptShare) const
@@ -413,19 +459,22 @@ void Room::addLight(ParticleImage& image, float keptShare) const
         memory.light = std::make_unique<ImageArray<float>>(queue, Device::Memory::shared, 4 * pixels, "light");
         memory.bins = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared,
                                                                   ParticleImage::lightBins, "light bins");
+        memory.litLight = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, memory.segments(),
+                                                                      "lit light segments");
     }
-    memory.makeLitSpans(queue);
+    memory.makeSegments(queue);
     const std::size_t particles = memory.stage(queue, *this);
     if (particles > 0) {
         Device::submitKernel(queue, particles,
                              splatLight{memory.positions.get(), memory.fieldTable.get(), memory.fields.size(),
-                                        memory.sums->get(), memory.width, memory.height});
+                                        memory.sums->get(), memory.touched->get(), memory.width, memory.height});
     }
     std::fill_n(memory.bins->get(), ParticleImage::lightBins, 0u);
-    Device::submitKernel(queue, static_cast<std::size_t>(memory.height),
-                         resolveLight{memory.sums->get(), memory.light->get(), memory.bins->get(), memory.litSpans->get(),
-                                      keptShare, memory.width});
+    Device::submitKernel(queue, memory.segments(),
+                         resolveLight{memory.sums->get(), memory.light->get(), memory.bins->get(), memory.touched->get(),
+                                      memory.litLight->get(), keptShare, memory.width});
     queue.wait();
+    memory.lastLit = memory.litLight->get();
 }
 
 } // namespace Talvine
