@@ -1,7 +1,8 @@
 // The room figures of the benchmark: the cost of one Room::updateFields for the
 // default scene read from its files, and for a four-wall and an eight-wall room
-// built in code holding one cloud of 10k, 100k or 1M particles from the centre;
-// each with the fused and with the reference passes.
+// built in code holding one cloud of 10k, 100k or 1M particles from the centre,
+// each with the fused and with the reference passes; and for the flower's room
+// of 1,200 corners holding a spread cloud of 100k, with the fused pass.
 #include "room_bench.h"
 
 #include "passes.h"
@@ -101,6 +102,26 @@ void defaultScene(benchmark::State& state, Passes passes, bool turning)
     updateRoom(state, room, turning);
 }
 
+// The flower's 1,200 corners with one cloud of 100,000 from its source, after
+// ten simulated seconds, when the cloud has spread over the whole room.
+void flowerScene(benchmark::State& state)
+{
+    usePasses(Passes::fused);
+    Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), 60};
+    room.loadRoom("rooms/flower.room");
+    if (room.getCorners().size() < 2) {
+        state.SkipWithError("no flower room here: run from the repository root");
+        return;
+    }
+    Room::fieldInfo source = centralSource(100'000);
+    source.x = 1110.0f;
+    source.y = 600.0f;
+    room.initField(source);
+    for (int update = 0; update < 600; ++update)
+        room.updateFields();
+    updateRoom(state, room);
+}
+
 } // namespace
 
 void registerRoomBenchmarks()
@@ -134,6 +155,10 @@ void registerRoomBenchmarks()
             }
         }
     }
+    // The reference passes would take hours to bring this cloud to where it is measured.
+    benchmark::RegisterBenchmark("room/fused/flower scene/particles:100000", flowerScene)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
 }
 
 } // namespace Talvine::Bench

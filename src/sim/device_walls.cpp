@@ -16,7 +16,7 @@ bool sameCorners(const PointList& a, const PointList& b)
 }
 
 // Rooms of fewer walls are faster tested against every wall, eight particles at a time, than through a grid.
-constexpr std::size_t fewestGridWalls = 48;
+constexpr std::size_t fewestGridWalls = 8;
 
 // Submits the copy of a host list into a device array grown to hold it.
 template <typename T>

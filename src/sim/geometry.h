@@ -14,18 +14,24 @@ struct Edge {
     Point2f to;
 };
 
-// Whether a ray from p towards +x crosses the edge, given the side of the
-// edge p lies on (orientation of edge.from, edge.to and p): one step of the
-// even-odd rule. Both tests are made (&, not &&), so that a loop over many
-// points runs free of branches.
-inline bool rayCrossesOnSide(Edge edge, Point2f p, int side)
+// Whether the edge spans p's height, its lower end included: only such an edge
+// can cross a ray from p towards +x.
+inline bool spansHeight(Edge edge, Point2f p) { return (edge.from.y > p.y) != (edge.to.y > p.y); }
+
+// Whether a ray from p towards +x crosses the edge, given on which side of the
+// edge p lies (whether cross(edge.to - edge.from, p - edge.from) is positive,
+// negative or neither): one step of the even-odd rule. Every test is made (&,
+// not &&), so that a loop over many points runs free of branches.
+inline bool rayCrossesOnSide(Edge edge, Point2f p, bool positive, bool negative)
 {
     const Point2f a = edge.from;
     const Point2f b = edge.to;
     // The ray crosses an edge that spans p's height when p lies on its -x side.
     const bool upwards = b.y > a.y;
-    return ((a.y > p.y) != (b.y > p.y)) & ((upwards & (side > 0)) | (!upwards & (side < 0)));
+    return spansHeight(edge, p) & ((upwards & positive) | (!upwards & negative));
 }
+
+inline bool rayCrossesOnSide(Edge edge, Point2f p, int side) { return rayCrossesOnSide(edge, p, side > 0, side < 0); }
 
 // rayCrossesOnSide with the side decided exactly (orientation.h): in plain
 // float, a point 2e-5 px inside a wall at x = 1720, below the spacing of

@@ -77,26 +77,39 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
     return crosses;
 }
 
+// The lanes whose side of the edge the rounded formula left undecided, each
+// decided exactly: their ray crossings, which the lane loop left out. Apart
+// from the lane loop, so that its rare code does not keep that loop from
+// being vectorized.
+[[gnu::noinline]] inline void addUndecidedCrossings(Geometry::Edge edge, const LanePoints& p,
+                                                    std::array<std::int32_t, lanes>& inside)
+{
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        if (Geometry::roundedOrientation(edge.from, edge.to, p[lane]) == 0)
+            inside[lane] ^= static_cast<std::int32_t>(Geometry::rayCrosses(edge, p[lane]));
+}
+
 // insideWalls of each lane's point, for every lane at once. The side of each
-// wall is taken on all lanes from the rounded formula; the rare lane it leaves
-// undecided is decided exactly on its own.
+// wall is taken on all lanes from the rounded formula; the rare lane level with
+// the wall that it leaves undecided is decided exactly on its own.
 inline std::array<std::int32_t, lanes> insideWallsOnLanes(const Wall* walls, std::size_t edges, const LanePoints& p)
 {
     std::array<std::int32_t, lanes> inside{};
     for (std::size_t k = 0; k < edges; ++k) {
         const Geometry::Edge edge{walls[k].start, walls[k].end};
-        std::array<std::int32_t, lanes> side{};
+        const std::int32_t upwards = edge.to.y > edge.from.y;
+        // int32 flags throughout, the floats' width, so that the lane loop stays in vector registers.
         std::int32_t undecided = 0;
         for (std::size_t lane = 0; lane < lanes; ++lane) {
-            side[lane] = Geometry::roundedOrientation(edge.from, edge.to, p[lane]);
-            undecided |= static_cast<std::int32_t>(side[lane] == 0);
+            const Geometry::RoundedDeterminant side = Geometry::roundedDeterminant(edge.from, edge.to, p[lane]);
+            const std::int32_t positive = side.determinant > side.bound;
+            const std::int32_t negative = -side.determinant > side.bound;
+            const std::int32_t spans = (edge.from.y > p.y[lane]) != (edge.to.y > p.y[lane]);
+            inside[lane] ^= spans & ((upwards & positive) | ((1 - upwards) & negative));
+            undecided |= spans & (1 - (positive | negative));
         }
         if (undecided != 0)
-            for (std::size_t lane = 0; lane < lanes; ++lane)
-                if (side[lane] == 0)
-                    side[lane] = Geometry::exactOrientation(edge.from, edge.to, p[lane]);
-        for (std::size_t lane = 0; lane < lanes; ++lane)
-            inside[lane] ^= static_cast<std::int32_t>(Geometry::rayCrossesOnSide(edge, p[lane], side[lane]));
+            addUndecidedCrossings(edge, p, inside);
     }
     return inside;
 }

@@ -150,20 +150,34 @@ inline int undecidedOrientation(Point2f a, Point2f b, Point2f p)
 
 } // namespace ExactArithmetic
 
-// The sign of cross(b - a, p - a) where the rounded float formula decides it
-// within its error bound; 0 where it cannot (the exact answer may then be any).
-inline int roundedOrientation(Point2f a, Point2f b, Point2f p)
+// cross(b - a, p - a) rounded in float, with the bound on its rounding: its
+// sign is exact where |determinant| > bound.
+struct RoundedDeterminant {
+    float determinant;
+    float bound;
+
+    bool positive() const { return determinant > bound; }
+    bool negative() const { return -determinant > bound; }
+};
+
+inline RoundedDeterminant roundedDeterminant(Point2f a, Point2f b, Point2f p)
 {
     using ExactArithmetic::magnitude;
     const float left = (b.x - a.x) * (p.y - a.y);
     const float right = (b.y - a.y) * (p.x - a.x);
-    const float determinant = left - right;
-    // The rounding of the three operations above stays within (3 + 16e) e of
+    // The rounding of the three operations stays within (3 + 16e) e of
     // |left| + |right|, e = 2^-24; the tiny absolute term covers underflow.
     constexpr float relativeBound = (3.0f + 16.0f * 5.96046448e-8f) * 5.96046448e-8f;
     constexpr float underflowBound = 1e-30f;
-    const float bound = relativeBound * (magnitude(left) + magnitude(right)) + underflowBound;
-    return static_cast<int>(determinant > bound) - static_cast<int>(-determinant > bound);
+    return {left - right, relativeBound * (magnitude(left) + magnitude(right)) + underflowBound};
+}
+
+// The sign of cross(b - a, p - a) where the rounded float formula decides it
+// within its error bound; 0 where it cannot (the exact answer may then be any).
+inline int roundedOrientation(Point2f a, Point2f b, Point2f p)
+{
+    const RoundedDeterminant rounded = roundedDeterminant(a, b, p);
+    return static_cast<int>(rounded.positive()) - static_cast<int>(rounded.negative());
 }
 
 // The points roundedOrientation leaves undecided, decided exactly.
