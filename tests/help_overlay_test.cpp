@@ -70,6 +70,35 @@ TEST_F(HelpPanel, KeyHandlingHelpTextAndPanelListTheSameKeys)
     }
 }
 
+// Wide windows keep the panel in their top-right quarter at a comfortable
+// size; small ones get a smaller font and more columns, and it still fits.
+TEST_F(HelpPanel, FitsTheWindowAndShrinksOnlyAsFarAsItMust)
+{
+    LoopState state;
+    state.deviceName = "a device with a long name, as GPUs have";
+    const HelpPanelLines lines = helpLines(state, Room());
+    struct Case {
+        int width;
+        int height;
+        int smallestFont;
+        bool inTopRightQuarter;
+    };
+    for (const Case& c : {Case{1920, 1080, 14, true}, Case{1280, 720, 10, false}, Case{960, 540, 10, false},
+                          Case{640, 360, 10, false}}) {
+        const HelpPanelPlace place = helpPanelPlace(lines, c.width, c.height);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_GE(place.fontSize, c.smallestFont) << size;
+        EXPECT_GE(place.left, 0) << size;
+        EXPECT_GE(place.top, 0) << size;
+        EXPECT_LE(place.left + place.width, c.width) << size;
+        EXPECT_LE(place.top + place.height, c.height) << size;
+        if (c.inTopRightQuarter) {
+            EXPECT_GE(place.left, c.width / 2) << size;
+            EXPECT_LE(place.top + place.height, c.height / 2) << size;
+        }
+    }
+}
+
 TEST_F(HelpPanel, NamesEveryKey)
 {
     const std::string text = joined(helpLines(LoopState{}, Room()).keys);

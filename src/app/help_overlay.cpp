@@ -178,6 +178,12 @@ HelpPanelLines helpLines(const LoopState& state, const Room& room)
     return lines;
 }
 
+HelpPanelPlace helpPanelPlace(const HelpPanelLines& lines, int windowWidth, int windowHeight)
+{
+    const PanelLayout layout = fittingLayout(lines, windowWidth, windowHeight);
+    return {windowWidth - margin - layout.width, margin, layout.width, layout.height, layout.fontSize};
+}
+
 void drawHelpOverlay(const LoopState& state, const Room& room, int windowWidth, int windowHeight)
 {
     const HelpPanelLines lines = helpLines(state, room);

@@ -18,6 +18,16 @@ struct HelpPanelLines {
 // The panel's lines for the loop's state and the room as they are.
 HelpPanelLines helpLines(const LoopState& state, const Room& room);
 
+// Where the panel goes in a window of the given size, and its font.
+struct HelpPanelPlace {
+    int left;
+    int top;
+    int width;
+    int height;
+    int fontSize;
+};
+HelpPanelPlace helpPanelPlace(const HelpPanelLines& lines, int windowWidth, int windowHeight);
+
 // Draws the panel into the current target, right-aligned in a window of the
 // given size; it takes as many columns of keys and as small a font as it
 // needs to fit.
