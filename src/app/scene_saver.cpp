@@ -65,7 +65,7 @@ private:
 
 std::string numbered(int number)
 {
-    std::array<char, 16> name{};
+    std::array<char, 24> name{}; // room for any int
     std::snprintf(name.data(), name.size(), "scene%03d", number);
     return name.data();
 }
