@@ -1,0 +1,103 @@
+// The library rounds every product and sum on its own, whatever CPU it is
+// built for: the turned corners and a free particle's move hold the bits of
+// the plain formulas, each step rounded to float. Here every step is stored
+// through a volatile float, which no compiler may fuse with the next one; a
+// library whose products and sums were fused into multiply-adds (contraction,
+// or an instruction set with FMA and no -mno-fma) differs in the last bit.
+#include "talvineCL.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace Talvine {
+namespace {
+
+using Testing::RoomSettingsTest;
+
+// One rounded float operation at a time.
+float rounded(float value)
+{
+    volatile float stored = value;
+    return stored;
+}
+
+// The turn of a point about center, each product and sum rounded.
+Point2f plainTurn(Point2f p, Point2f center, float sine, float cosine)
+{
+    const float dx = rounded(p.x - center.x);
+    const float dy = rounded(p.y - center.y);
+    const float x = rounded(rounded(rounded(dx * cosine) - rounded(dy * sine)) + center.x);
+    const float y = rounded(rounded(rounded(dy * cosine) + rounded(dx * sine)) + center.y);
+    return {x, y};
+}
+
+std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+using PlainArithmetic = RoomSettingsTest;
+
+TEST_F(PlainArithmetic, TurnedCornersHoldThePlainFormulasBits)
+{
+    Room room(1920, 1080, 60);
+    room.loadRoom("rooms/flower.room");
+    ASSERT_GT(room.getCorners().size(), 100u);
+    const Point2f center = room.getCenter();
+    // The room's own conversion: degrees / 90 in float, times pi / 2 in double.
+    const float degrees = 0.05f;
+    const float radians = static_cast<float>(static_cast<double>(degrees * 0.011111111f) * std::acos(0.0));
+    const float sine = std::sin(radians);
+    const float cosine = std::cos(radians);
+    PointList expected = room.getCorners();
+    for (int turn = 0; turn < 20; ++turn) {
+        room.rotateRoom(degrees);
+        for (Point2f& corner : expected)
+            corner = plainTurn(corner, center, sine, cosine);
+    }
+    const PointList corners = room.getCorners();
+    ASSERT_EQ(corners.size(), expected.size());
+    int differing = 0;
+    for (std::size_t k = 0; k < corners.size(); ++k)
+        differing += bitsOf(corners[k].x) != bitsOf(expected[k].x) || bitsOf(corners[k].y) != bitsOf(expected[k].y);
+    EXPECT_EQ(differing, 0) << "of " << corners.size() << " corners";
+}
+
+TEST_F(PlainArithmetic, FreeParticlesMoveByThePlainFormulasBits)
+{
+    // Far from every wall of a large square, in every direction, at speeds
+    // whose products round.
+    Room room(1920, 1080, 60);
+    for (const Point2f corner : PointList{{-1e5f, -1e5f}, {1e5f, -1e5f}, {1e5f, 1e5f}, {-1e5f, 1e5f}})
+        room.addCorner(corner.x, corner.y);
+    room.checkCorners();
+    room.initField({0, 0, 0, 0, 0, 0, 0, "red"});
+    ParticleField& field = room.getField(0);
+    PointList start;
+    PointList velocities;
+    for (int i = 0; i < 37; ++i) {
+        const float angle = 0.17f * static_cast<float>(i);
+        const Point2f position{961.3f + 7.1f * static_cast<float>(i), 537.9f - 3.3f * static_cast<float>(i)};
+        const Point2f velocity{93.7f * std::cos(angle), 93.7f * std::sin(angle)};
+        field.addParticle(position.x, position.y, velocity.x, velocity.y);
+        start.push_back(position);
+        velocities.push_back(velocity);
+    }
+    const float dt = field.getInterval();
+
+    room.updateFields();
+
+    const PointList& positions = field.getPositions();
+    int differing = 0;
+    for (std::size_t i = 0; i < start.size(); ++i) {
+        const Point2f expected{rounded(start[i].x + rounded(velocities[i].x * dt)),
+                               rounded(start[i].y + rounded(velocities[i].y * dt))};
+        differing += bitsOf(positions[i].x) != bitsOf(expected.x) || bitsOf(positions[i].y) != bitsOf(expected.y);
+    }
+    EXPECT_EQ(differing, 0) << "of " << start.size() << " particles";
+}
+
+} // namespace
+} // namespace Talvine
