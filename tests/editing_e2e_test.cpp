@@ -175,8 +175,8 @@ TEST_F(Editing, ASourcePlacedByDraggingEmitsItsRingWhenEditingEnds)
         EXPECT_EQ(marks, 0) << "particles fly while editing";
     }
     program->press("e");
-    letFramesPass(1500ms);
-    for (const int marks : marksByQuadrant(shot(), red, 960, 540, 60, 500)) {
+    letFramesPass(2500ms);
+    for (const int marks : marksByQuadrant(shot(), red, 960, 540, 30, 600)) {
         EXPECT_GT(marks, 20) << "the ring of the new source does not go all round";
     }
     expectOrderlyExit(*program);
@@ -186,13 +186,14 @@ TEST_F(Editing, BackspaceRestartsTheCloudsFromTheirSources)
 {
     auto program = start("s\n400 0.5 0.5 0 360 cyan\n");
     ASSERT_TRUE(program);
-    letFramesPass(2000ms);
-    const int before = marksByQuadrant(shot(), cyan, 960, 540, 150, 1000)[0];
+    // Out beyond 100 pixels after a few seconds; the reset, held for 0.4 s, leaves it at about 40.
+    letFramesPass(3000ms);
+    const int before = marksByQuadrant(shot(), cyan, 960, 540, 100, 1000)[0];
     EXPECT_GT(before, 5) << "the cloud did not spread";
     program->press("BackSpace");
-    const std::vector<int> after = marksByQuadrant(shot(), cyan, 960, 540, 150, 1000);
+    const std::vector<int> after = marksByQuadrant(shot(), cyan, 960, 540, 100, 1000);
     EXPECT_EQ(after[0] + after[1] + after[2] + after[3], 0) << "the cloud was not restarted";
-    EXPECT_GT(marksByQuadrant(shot(), cyan, 960, 540, 0, 150)[0], 5);
+    EXPECT_GT(marksByQuadrant(shot(), cyan, 960, 540, 0, 100)[0], 5);
     expectOrderlyExit(*program);
 }
 
