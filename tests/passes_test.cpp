@@ -70,12 +70,12 @@ Room dyingFieldsRoom()
     return room;
 }
 
-// The shipped flower's 1,200 corners, with a smaller cloud from its source.
+// The shipped flower's 1,200 corners, with a smaller cloud near a petal's tip.
 Room flowerScene()
 {
     Room room(1920, 1080, 60);
     room.loadRoom("rooms/flower.room");
-    room.initField({600, 1110, 600, 0, 360, 0, 0, "green"});
+    room.initField({600, 1620, 560, 0, 360, 0, 0, "green"});
     return room;
 }
 
@@ -83,16 +83,16 @@ Room flowerScene()
 Room spikedRoom()
 {
     Room room = Testing::roomOf(Testing::polarCorners(60, 500.0f, 500.0f, [](int k) { return k % 2 == 0 ? 1.0 : 0.3; }));
-    room.initField({3000, 960, 540, 0, 360, 0, 0, "green"});
+    room.initField({3000, 1060, 540, 0, 360, 0, 0, "green"});
     return room;
 }
 
 // Fields that fade out and die at different updates, in a room of 200 walls.
 Room dyingGridFieldsRoom()
 {
-    Room room = Testing::ellipseRoom(200, 500, {960, 540});
-    room.initField({700, 700, 500, 0, 360, 1.0f, 0.02f, "blue"});
-    room.initField({300, 1200, 600, 0, 180, 3.0f, 0.005f, "yellow"});
+    Room room = Testing::ellipseRoom(200, 500, {960, 140});
+    room.initField({700, 700, 150, 0, 360, 1.0f, 0.02f, "blue"});
+    room.initField({300, 1200, 940, 0, 180, 3.0f, 0.005f, "yellow"});
     room.initField({50, 960, 300, 0, 360, 0.5f, 1.0f, "cyan"});
     return room;
 }
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
                                            RoomCase{"DyingFields", dyingFieldsRoom, 0.0f, 1000, 260},
                                            RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate, 1000, 260},
                                            RoomCase{"FlowerTurning", flowerScene, Testing::turnPerUpdate, 300},
-                                           RoomCase{"Ellipse2000", [] { return Testing::ellipseRoom(2000, 1000, {960, 110}); }, 0.0f, 100},
+                                           RoomCase{"Ellipse2000", [] { return Testing::ellipseRoom(2000, 1000, {960, 110}); }, 0.0f, 100, 40},
                                            RoomCase{"WallsAcrossCells", spikedRoom, 0.0f, 500},
                                            RoomCase{"GridFieldsThatDie", dyingGridFieldsRoom, 0.0f, 400}),
                          [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });
