@@ -107,6 +107,34 @@ const BadInput cases[] = {
          fs::create_symlink("no-such-shader.fs", s.path() / "shaders/marks.fs");
      },
      Run::plain, "warning: shaders/marks.fs: not found: drawing the marks with the default shader\n", {}, 0},
+    {"angles near float's limit",
+     [](const Scratch& s) { s.writeFile(particlesPath, "s\n100 0.5 0.5 -3e38 3e38 cyan\n"); }, Run::plain,
+     "warning: particles/load.prtc: line 2: expected the start angle between -1000000 and 1000000 degrees, found "
+     "'-3e38'; kept 0 sources\n",
+     {}, 0},
+    {"a source outside the room",
+     [](const Scratch& s) { s.writeFile(particlesPath, oneCloud + "100 1.5 0.5 0 360 red\n"); }, Run::plain,
+     "warning: particles/load.prtc: line 3: the source at (2880, 540) lies outside the room: its particles start "
+     "outside the walls\n",
+     {}, 0},
+    {"a record without its colour",
+     [](const Scratch& s) { s.writeFile(particlesPath, "s\n100 0.5 0.5 0 360\n" + std::string(cloudRecord)); },
+     Run::plain,
+     "warning: particles/load.prtc: line 2: expected a colour name, found the number '100' on line 3; kept 0 "
+     "sources\n",
+     {}, 0},
+    {"a room of fractions read as pixels",
+     [](const Scratch& s) { s.writeFile(roomPath, "R\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 0.9\n"); }, Run::plain,
+     "warning: rooms/load.room: the room is 0.8 x 0.8 px, less than a pixel across: its corners are read as pixels; "
+     "a first byte 'r' reads them as fractions of the screen\n"
+     "warning: particles/load.prtc: line 2: the source at (960, 540) lies outside the room: its particles start "
+     "outside the walls\n",
+     {}, 0},
+    {"a corner far off",
+     [](const Scratch& s) { s.writeFile(roomPath, "p\n100 100\n1e30 100\n1800 1000\n100 1000\n"); }, Run::plain,
+     "warning: rooms/load.room: line 3: the corner (1e+30, 100) lies beyond 10000000 px, too far off: particles "
+     "will not be contained\n",
+     {}, 0},
     {"empty room", [](const Scratch& s) { s.writeFile(roomPath, ""); }, Run::plain, noCorners, {}, 0},
     {"garbage for particles", [](const Scratch& s) { s.writeFile(particlesPath, "\xde\xad\xbe\xef\x01\x02 \xff"); },
      Run::plain,

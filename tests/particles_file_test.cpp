@@ -98,8 +98,12 @@ TEST_F(ParticlesFile, RoomModePlacesSourcesAroundTheCenter)
     const TempFile file("r\n1 0.5 -0.5 10 20 red\n1 -1 1 0 0 blue\n");
     Room room;
     room.loadRoom(walls.name());
-    loadQuietly(room, file);
+    const Output output = loadParticles(room, file.name());
     expectSources(room.getSources(), {{1, 1344, 324, 10, 20, 0, 0, "red"}, {1, 192, 972, 0, 0, 0, 0, "blue"}});
+    // The second lands on a corner, which the room's inside test leaves outside; it is kept all the same.
+    EXPECT_EQ(output.standardError, "warning: " + file.name() +
+                                        ": line 3: the source at (192, 972) lies outside the room: its particles "
+                                        "start outside the walls\n");
 }
 
 TEST_F(ParticlesFile, AnyOtherModeReadsPixelsInAnyLayout)
@@ -118,6 +122,8 @@ TEST_F(ParticlesFile, ReadingStopsAtTheFirstRecordThatCannotBeReadWhole)
         std::size_t sourcesKept;
         const char* message; // on standard error, with PATH for the file's path
     } cases[] = {
+        {"angles at the ends of the range", "x\n1 2 3 -1000000 1000000 red\n2 2 3 4\n", 1,
+         "warning: PATH: line 3: expected a number for the end angle, found the end of the file; kept 1 source\n"},
         {"last record cut short", "x\n1 2 3 4 5 red\n2 2 3 4\n", 1,
          "warning: PATH: line 3: expected a number for the end angle, found the end of the file; kept 1 source\n"},
         {"colour missing at the end", "x\n1 2 3 4 5 red\n2 2 3 4 5", 1,
@@ -137,6 +143,16 @@ TEST_F(ParticlesFile, ReadingStopsAtTheFirstRecordThatCannotBeReadWhole)
          "warning: PATH: line 3: expected a count of at least -2147483648, found '-3000000000'; kept 1 source\n"},
         {"a position too large for pixels", "s\n1 0.5 0.5 0 360 red\n1 0.5 1e38 0 360 blue\n", 1,
          "warning: PATH: line 3: expected a number that stays finite in pixels, found '1e38'; kept 1 source\n"},
+        {"an angle near float's limit", "x\n1 2 3 4 5 red\n100 2 3 0 3e38 blue\n", 1,
+         "warning: PATH: line 3: expected the end angle between -1000000 and 1000000 degrees, found '3e38'; kept 1 "
+         "source\n"},
+        {"an angle just beyond the range", "x\n1 2 3 -1000001 5 red\n", 0,
+         "warning: PATH: line 2: expected the start angle between -1000000 and 1000000 degrees, found '-1000001'; "
+         "kept 0 sources\n"},
+        {"a colour missing before the next record", "x\n1 2 3 4 5 red\n1 2 3 4 5\n2400 0.5 0.5 0 360 blue\n", 1,
+         "warning: PATH: line 3: expected a colour name, found the number '2400' on line 4; kept 1 source\n"},
+        {"a number for a colour on its own line", "x\n1 2 3 4 5 1e99\n", 0,
+         "warning: PATH: line 2: expected a colour name, found the number '1e99' on line 2; kept 0 sources\n"},
         {"garbage", "\x89PNG\r\n\x1a\n", 0,
          "warning: PATH: line 1: expected a whole number for the count, found 'PNG'; kept 0 sources\n"},
         {"a mode byte alone", "s", 0, "warning: PATH: holds no particle sources\n"},

@@ -174,7 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0.1f, 0.1f}, {0.9f, 0.1f}, {0.9f, 0.9f}, {0.1f, 0.9f}, {0.1f, 0.1f}},
                      {(0.1f + 0.9f + 0.9f + 0.1f) * 0.25f, (0.1f + 0.1f + 0.9f + 0.9f) * 0.25f},
                      {0.1f, 0.9f, 0.1f, 0.9f},
-                     ""},
+                     "warning: PATH: the room is 0.8 x 0.8 px, less than a pixel across: its corners are read as "
+                     "pixels; a first byte 'r' reads them as fractions of the screen\n"},
+        RoomFileCase{"a room of fractions less than a pixel across",
+                     "r\n0.1 0.1\n0.1004 0.1\n0.1004 0.1004\n",
+                     {{192.0f, 108.0f}, {0.1004f * 1920.0f, 108.0f}, {0.1004f * 1920.0f, 0.1004f * 1080.0f}, {192.0f, 108.0f}},
+                     {(192.0f + 0.1004f * 1920.0f + 0.1004f * 1920.0f) * (1.0f / 3.0f), (108.0f + 108.0f + 0.1004f * 1080.0f) * (1.0f / 3.0f)},
+                     {192.0f, 0.1004f * 1920.0f, 108.0f, 0.1004f * 1080.0f},
+                     "warning: PATH: the room is 0.768005 x 0.431999 px, less than a pixel across\n"},
         RoomFileCase{"a closing corner in the file is one corner of the mean",
                      "\n0 0\n10 0\n10 10\n0 0\n",
                      {{0, 0}, {10, 0}, {10, 10}, {0, 0}},
@@ -268,8 +275,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {static_cast<float>((2.0 * static_cast<double>(3e38f) + static_cast<double>(-1e38f)) / 3.0),
                       2.0f * (1.0f / 3.0f)},
                      {-1e38f, 3e38f, 0, 1},
-                     "warning: PATH: the corners lie on one line and enclose no area: particles will not be "
-                     "contained\n"},
+                     "warning: PATH: line 2: the corner (3e+38, 0) lies beyond 10000000 px, too far off: particles "
+                     "will not be contained\n"},
+        RoomFileCase{"a quad with one corner far off is named for it, not as one line",
+                     "p\n100 100\n1e30 100\n900 900\n100 900\n",
+                     {{100, 100}, {1e30f, 100}, {900, 900}, {100, 900}, {100, 100}},
+                     {(100.0f + 1e30f + 900.0f + 100.0f) * 0.25f, (100.0f + 100.0f + 900.0f + 900.0f) * 0.25f},
+                     {100, 1e30f, 100, 900},
+                     "warning: PATH: line 3: the corner (1e+30, 100) lies beyond 10000000 px, too far off: particles "
+                     "will not be contained\n"},
         RoomFileCase{"binary bytes are shown escaped",
                      "\n1 2\n3 4\n\x1b[2J\xff\n",
                      {{1, 2}, {3, 4}, {1, 2}},

@@ -168,7 +168,7 @@ std::optional<Number> TokenReader::parsed(std::string_view expected)
 {
     const std::optional<std::string> token = nextToken();
     if (!token) {
-        stopAt(expected, "the end of the file");
+        stopAt(expected, "the end of the file", lastTokenLine);
         return std::nullopt;
     }
     // The whole token must be the number: "2400.5" is no count, and "1.5abc" no coordinate.
@@ -177,10 +177,20 @@ std::optional<Number> TokenReader::parsed(std::string_view expected)
     Number value{};
     parser >> value;
     if (parser.fail() || parser.peek() != endOfFile) {
-        stopAt(expected, quotedToken(*token));
+        stopAt(expected, quotedToken(*token), lastTokenLine);
         return std::nullopt;
     }
     return value;
+}
+
+bool TokenReader::isNumber(const std::string& token)
+{
+    parser.clear();
+    parser.str(token);
+    float value = 0.0f;
+    parser >> value;
+    // A number too large for a float still reads as one, with failbit set.
+    return (!parser.fail() || value != 0.0f) && parser.peek() == endOfFile;
 }
 
 std::optional<float> TokenReader::number(std::string_view expected) { return parsed<float>(expected); }
@@ -191,16 +201,30 @@ std::optional<std::string> TokenReader::word(std::string_view expected)
 {
     std::optional<std::string> token = nextToken();
     if (!token)
-        stopAt(expected, "the end of the file");
+        stopAt(expected, "the end of the file", lastTokenLine);
     return token;
 }
 
-void TokenReader::rejectLast(std::string_view expected) { stopAt(expected, quotedToken(lastToken)); }
+std::optional<std::string> TokenReader::name(std::string_view expected, int recordLine)
+{
+    std::optional<std::string> token = nextToken();
+    if (!token) {
+        stopAt(expected, "the end of the file", recordLine);
+        return std::nullopt;
+    }
+    if (isNumber(*token)) {
+        stopAt(expected, "the number " + quotedToken(*token) + " on line " + std::to_string(lastTokenLine), recordLine);
+        return std::nullopt;
+    }
+    return token;
+}
 
-void TokenReader::stopAt(std::string_view expected, std::string_view found)
+void TokenReader::rejectLast(std::string_view expected) { stopAt(expected, quotedToken(lastToken), lastTokenLine); }
+
+void TokenReader::stopAt(std::string_view expected, std::string_view found, int line)
 {
     if (!stopReason)
-        stopReason = "line " + std::to_string(lastTokenLine) + ": expected " + std::string(expected) + ", found " +
+        stopReason = "line " + std::to_string(line) + ": expected " + std::string(expected) + ", found " +
                      std::string(found);
 }
 
@@ -210,6 +234,14 @@ bool TokenReader::reportStop(std::string_view kept) const
         return false;
     warn(filePath, *stopReason + "; kept " + std::string(kept));
     return true;
+}
+
+std::string shown(float value)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    return text.str();
 }
 
 std::optional<float> coordinate(TokenReader& reader, std::string_view expected, const std::function<float(float)>& toPixels)

@@ -46,6 +46,10 @@ public:
     std::optional<float> number(std::string_view expected);
     std::optional<long long> wholeNumber(std::string_view expected);
     std::optional<std::string> word(std::string_view expected);
+    // The next token as a name, which a number never is. A number or the end
+    // of the file stops reading, said at recordLine, the line of the record
+    // the name belongs to.
+    std::optional<std::string> name(std::string_view expected, int recordLine);
 
     // Stops reading at the last token, which was read but is not acceptable.
     void rejectLast(std::string_view expected);
@@ -59,9 +63,10 @@ public:
 
 private:
     std::optional<std::string> nextToken();
+    bool isNumber(const std::string& token);
     template <typename Number>
     std::optional<Number> parsed(std::string_view expected);
-    void stopAt(std::string_view expected, std::string_view found);
+    void stopAt(std::string_view expected, std::string_view found, int line);
 
     std::streambuf& input;
     std::string filePath;
@@ -74,6 +79,9 @@ private:
 
 // One coordinate read and turned into pixels. A value that overflows there
 // stops reading like a token that is no number.
+// A number for messages, as a formatted stream writes it: "1920", "0.5", "1e+30".
+std::string shown(float value);
+
 std::optional<float> coordinate(TokenReader& reader, std::string_view expected, const std::function<float(float)>& toPixels);
 
 } // namespace Talvine::InputFile

@@ -3,6 +3,7 @@
 
 #include "input_file.h"
 
+#include <cmath>
 #include <cstdint>
 #include <istream>
 #include <limits>
@@ -15,6 +16,20 @@ namespace {
 
 // Fields hold fewer particles than this, so that their 2n floats index as int32 on the device.
 constexpr long long particleLimit = 1LL << 30;
+
+// Degrees either way that a source's angles may reach: far beyond, the angle
+// step loses all precision, and near float's limit velocities become NaN.
+constexpr float widestAngle = 1e6f;
+
+std::optional<float> angle(InputFile::TokenReader& reader, const std::string& which)
+{
+    const std::optional<float> degrees = reader.number("a number for " + which);
+    if (degrees && !(std::fabs(*degrees) <= widestAngle)) {
+        reader.rejectLast(which + " between -1000000 and 1000000 degrees");
+        return std::nullopt;
+    }
+    return degrees;
+}
 
 // One record: count, x, y, start angle, end angle, colour name. x and y are turned into pixels as they are read.
 std::optional<Room::fieldInfo> readSource(InputFile::TokenReader& reader, const std::function<float(float)>& xToPixels,
@@ -36,15 +51,15 @@ std::optional<Room::fieldInfo> readSource(InputFile::TokenReader& reader, const 
     source.count = static_cast<std::int32_t>(*count);
     const std::optional<float> x = InputFile::coordinate(reader, "a number for x", xToPixels);
     const std::optional<float> y = x ? InputFile::coordinate(reader, "a number for y", yToPixels) : std::nullopt;
-    const std::optional<float> angleStart = y ? reader.number("a number for the start angle") : std::nullopt;
-    const std::optional<float> angleEnd = angleStart ? reader.number("a number for the end angle") : std::nullopt;
+    const std::optional<float> angleStart = y ? angle(reader, "the start angle") : std::nullopt;
+    const std::optional<float> angleEnd = angleStart ? angle(reader, "the end angle") : std::nullopt;
     if (!angleEnd)
         return std::nullopt;
     source.x = *x;
     source.y = *y;
     source.angleStart = *angleStart;
     source.angleEnd = *angleEnd;
-    std::optional<std::string> color = reader.word("a colour name");
+    std::optional<std::string> color = reader.name("a colour name", reader.line());
     if (!color)
         return std::nullopt;
     source.color = std::move(*color);

@@ -223,7 +223,9 @@ void Room::loadRoom(std::string path)
 
     room.corners.insert(room.corners.end(), read.begin(), read.end());
     checkCorners();
-    if (const std::optional<std::string> flaw = RoomFile::containmentFlaw(room.corners))
+    // A corner too far off in this file has been named with its line already.
+    const std::optional<std::string> flaw = RoomFile::containmentFlaw(room.corners);
+    if (flaw && std::ranges::none_of(read, RoomFile::isTooFar))
         InputFile::warn(path, *flaw + ": particles will not be contained");
 }
 
@@ -252,7 +254,13 @@ void Room::loadParticles(std::string path)
 
     long long kept = 0;
     const ParticlesFile::Placement placement{room.center, minX, maxX, minY, maxY, screenWidth, screenHeight};
+    // Sources outside a room that cannot hold particles anyway are not named one by one.
+    const bool roomHoldsParticles = !RoomFile::containmentFlaw(room.corners);
     ParticlesFile::readSources(*file, path, placement, [&](fieldInfo source, int line) {
+        if (roomHoldsParticles && !Geometry::insideCorners(room.corners, {source.x, source.y}))
+            InputFile::warn(path, "line " + std::to_string(line) + ": the source at (" + InputFile::shown(source.x) +
+                                      ", " + InputFile::shown(source.y) +
+                                      ") lies outside the room: its particles start outside the walls");
         // The file carries no fading values: sources from it keep decayPeriod 0 and never fade.
         sources.push_back(std::move(source));
         try {

@@ -13,6 +13,12 @@ namespace Talvine::RoomFile {
 
 namespace {
 
+std::string tooFar(Point2f corner)
+{
+    return "the corner (" + InputFile::shown(corner.x) + ", " + InputFile::shown(corner.y) + ") lies beyond " +
+           "10000000 px, too far off";
+}
+
 // The mean of the first `count` corners, summed in float. Corners so large
 // that the float sum overflows take the mean in double instead, which cannot.
 Point2f meanOf(const PointList& corners, std::size_t count)
@@ -54,15 +60,37 @@ PointList readCorners(std::istream& file, const std::string& path, float screenW
         return [=](float value) { return fractionOfScreen ? value * screenSize : value; };
     };
     PointList corners;
+    bool farCornerNamed = false;
     while (!reader.atEnd()) {
         const std::optional<float> x = InputFile::coordinate(reader, "a number", scaledBy(screenWidth));
         const std::optional<float> y = x ? InputFile::coordinate(reader, "a number", scaledBy(screenHeight)) : std::nullopt;
         if (!y)
             break;
         corners.push_back({*x, *y});
+        if (!farCornerNamed && isTooFar(corners.back())) {
+            InputFile::warn(path, "line " + std::to_string(reader.line()) + ": " + tooFar(corners.back()) +
+                                      ": particles will not be contained");
+            farCornerNamed = true;
+        }
     }
     reader.reportStop(InputFile::counted(static_cast<long long>(corners.size()), "corner"));
+    if (!containmentFlaw(corners)) {
+        const auto [low, high] = std::ranges::minmax(corners, {}, &Point2f::x);
+        const auto [top, bottom] = std::ranges::minmax(corners, {}, &Point2f::y);
+        const float width = high.x - low.x;
+        const float height = bottom.y - top.y;
+        if (width < 1.0f || height < 1.0f)
+            InputFile::warn(path, "the room is " + InputFile::shown(width) + " x " + InputFile::shown(height) +
+                                      " px, less than a pixel across" +
+                                      (fractionOfScreen ? "" : ": its corners are read as pixels; a first byte 'r' "
+                                                               "reads them as fractions of the screen"));
+    }
     return corners;
+}
+
+bool isTooFar(Point2f corner)
+{
+    return !(std::fabs(corner.x) <= farthestCorner && std::fabs(corner.y) <= farthestCorner);
 }
 
 std::optional<Point2f> centerOf(const PointList& corners)
@@ -75,6 +103,10 @@ std::optional<Point2f> centerOf(const PointList& corners)
 
 std::optional<std::string> containmentFlaw(const PointList& corners)
 {
+    // So far off, float walls cannot be reckoned with, and the one-line test below would misjudge them.
+    if (const auto far = std::ranges::find_if(corners, isTooFar); far != corners.end())
+        return tooFar(*far);
+
     const auto same = [](Point2f a, Point2f b) { return a.x == b.x && a.y == b.y; };
     PointList distinct;
     for (const Point2f corner : corners) {
