@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -233,5 +234,17 @@ DeviceKind parseDeviceKind(std::string_view name);
 void chooseDevice(DeviceKind kind);
 // The name of the shared queue's device, making the queue if it does not exist yet.
 std::string deviceName();
+
+// Thrown where the shared queue is made (the first field update, or
+// deviceName) when the runtime has no device of the kind in force; what()
+// gives the runtime's own words.
+class NoDevice : public std::runtime_error {
+public:
+    NoDevice(DeviceKind kind, const std::string& runtimeMessage) : std::runtime_error(runtimeMessage), wanted(kind) {}
+    DeviceKind kind() const { return wanted; }
+
+private:
+    DeviceKind wanted;
+};
 
 } // namespace Talvine

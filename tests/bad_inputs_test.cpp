@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -81,18 +82,24 @@ const BadInput cases[] = {
          fs::remove(s.path() / roomPath);
          fs::create_directory(s.path() / roomPath);
      },
-     Run::plain, "error: rooms/load.room: is a directory, not a regular file\n" + noCorners, {roomMissing}, 0},
+     Run::plain, "error: rooms/load.room: is a directory, not a regular file\n" + noCorners, {}, 0},
     {"room is a FIFO", [](const Scratch& s) { makeFifo(s.path() / roomPath); }, Run::plain,
-     "error: rooms/load.room: is a FIFO, not a regular file\n" + noCorners, {roomMissing}, 0},
+     "error: rooms/load.room: is a FIFO, not a regular file\n" + noCorners, {}, 0},
     {"room is a link to /dev/zero",
      [](const Scratch& s) {
          fs::remove(s.path() / roomPath);
          fs::create_symlink("/dev/zero", s.path() / roomPath);
      },
-     Run::plain, "error: rooms/load.room: is a device, not a regular file\n" + noCorners, {roomMissing}, 0},
+     Run::plain, "error: rooms/load.room: is a device, not a regular file\n" + noCorners, {}, 0},
     {"particles file without read permission",
      [](const Scratch& s) { fs::permissions(s.path() / particlesPath, fs::perms::none); }, Run::asOtherUser,
-     "error: particles/load.prtc: cannot read it: Permission denied\n", {"error: particles/load.prtc not found"}, 0},
+     "error: particles/load.prtc: cannot read it: Permission denied\n", {}, 0},
+    {"room is a dangling link",
+     [](const Scratch& s) {
+         fs::remove(s.path() / roomPath);
+         fs::create_symlink("gone.room", s.path() / roomPath);
+     },
+     Run::plain, "error: rooms/load.room: cannot read it: No such file or directory\n" + noCorners, {roomMissing}, 0},
     {"blur shader is a FIFO", [](const Scratch& s) { makeFifo(s.path() / "shaders/blur2.fs"); }, Run::plain,
      "warning: shaders/blur2.fs: is not a regular file: drawing without the blur\n", {}, 0},
     {"blur shader is a directory",
@@ -242,6 +249,11 @@ TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
         << "standard error:\n" << program.standardError() << "expected:\n" << c.standardError;
 
     const std::string out = program.standardOutput();
+    // "not found" is said only of a file that is not there.
+    const auto saysNotFound = [](const std::string& line) { return line.find("not found") != std::string::npos; };
+    if (std::ranges::none_of(c.standardOutputLines, saysNotFound)) {
+        EXPECT_FALSE(saysNotFound(out)) << out;
+    }
     std::size_t from = 0;
     for (const std::string& line : c.standardOutputLines) {
         const std::size_t at = out.find(line + "\n", from);

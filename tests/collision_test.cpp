@@ -191,7 +191,7 @@ TEST(FloatBuffer, ReportsAnAllocationTheDeviceCannotProvide)
 // The queue is built once per process, so the missing device is seen in a child
 // process started afresh with the stand-in's device hidden; only the stand-in
 // can hide its device.
-TEST(NoGpu, FieldUpdatePropagatesTheRuntimeError)
+TEST(NoGpu, FieldUpdateThrowsNoDeviceAndLeavesTheFieldAsItWas)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_EQ(setenv("SYCL_STANDIN_HIDE_DEVICE", "1", 1), 0);
@@ -201,9 +201,9 @@ TEST(NoGpu, FieldUpdatePropagatesTheRuntimeError)
         field.setInterval(1);
         try {
             field.updateField(horizontalWall);
-        } catch (const sycl::exception& error) {
+        } catch (const Talvine::NoDevice& error) {
             const bool untouched = field.getTime() == 0.0f && field.getPositions()[0].y == -1.0f;
-            std::exit(error.code() == sycl::errc::runtime && untouched ? 3 : 4);
+            std::exit(error.kind() == Talvine::DeviceKind::gpu && untouched ? 3 : 4);
         }
         std::exit(0);
     };

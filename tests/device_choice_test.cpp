@@ -81,7 +81,7 @@ TEST(DeviceChoice, OnTheStandInTheDefaultIsItsGpuAndCpuFindsNothing)
         });
     }
     expectInFreshProcess("cpu", [] {
-        return expectError<sycl::exception>([] { Talvine::deviceName(); },
+        return expectError<Talvine::NoDevice>([] { Talvine::deviceName(); },
                                             "No device of requested type 'info::device_type::cpu' available.");
     });
 }

@@ -272,6 +272,9 @@ TEST_F(EndToEnd, WithoutAGpuTheFirstUpdateEndsTheRunWithAnError)
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
     EXPECT_NE(program.standardError().find("error: No device of requested type"), std::string::npos) << program.standardError();
+    EXPECT_NE(program.standardError().find("; run with --device cpu, or --device any for whatever device there is\n"),
+              std::string::npos)
+        << program.standardError();
     EXPECT_NE(program.standardOutput().find("Window closed successfully"), std::string::npos) << "window not released in order";
 #endif
 }
@@ -362,6 +365,7 @@ TEST_F(EndToEnd, DeviceOptionChoosesTheKindOfDevice)
     const FinishedRun cpu = runToTheEnd(scratch, {"--device", "cpu", "--frames", "10"});
     EXPECT_EQ(cpu.status, 1);
     EXPECT_TRUE(contains(cpu.err, "error: No device of requested type")) << cpu.err;
+    EXPECT_TRUE(cpu.err.ends_with(" available.; run with --device any for whatever device there is\n")) << cpu.err;
     const FinishedRun any = runToTheEnd(scratch, {"--device=any", "--frames", "10"});
     EXPECT_EQ(any.status, 0) << any.err;
     EXPECT_TRUE(contains(any.out, "Particles run on device: talvineCL stand-in")) << any.out;

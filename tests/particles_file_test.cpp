@@ -234,7 +234,7 @@ TEST_F(ParticlesFile, DirectoryOrDeviceIsReportedAsNoRegularFile)
         SCOPED_TRACE(c.path);
         Room room;
         const Output output = loadParticles(room, c.path);
-        EXPECT_EQ(output.standardOutput, "error: " + c.path + " not found\n");
+        EXPECT_EQ(output.standardOutput, "") << "it is there, so it is not \"not found\"";
         EXPECT_EQ(output.standardError, "error: " + c.path + ": is " + c.kind + ", not a regular file\n");
         EXPECT_TRUE(room.getSources().empty());
     }

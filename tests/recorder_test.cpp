@@ -191,7 +191,9 @@ TEST_F(Recording, AnEncoderThatStopsHalfwayIsReportedAndKeepsWhatItWrote)
         const std::string message = error.what();
         EXPECT_NE(message.find("recording stopped after"), std::string::npos) << message;
         EXPECT_NE(message.find("exit status 3"), std::string::npos) << message;
-        EXPECT_NE(message.find(clip.string() + " keeps what ffmpeg wrote"), std::string::npos) << message;
+        EXPECT_NE(message.find(clip.string() + " is cut short without the index at an MP4's end, and does not play"),
+                  std::string::npos)
+            << message;
     }
     EXPECT_EQ(fs::file_size(clip), 3072u);
 }

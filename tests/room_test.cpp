@@ -353,7 +353,9 @@ TEST_F(RoomSettings, UnreadablePathsAreReportedWithTheReasonAndLoadNothing)
         room.loadRoom(c.path);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "error: " + c.path + ": " + c.reason + "\nwarning: " + c.path + ": no corners" + notContained);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "error\nerror: " + c.path + " not found\n");
+        // Standard output says "not found" only of a path where nothing is.
+        const bool missing = c.reason.ends_with("No such file or directory");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), missing ? "error\nerror: " + c.path + " not found\n" : "");
         EXPECT_TRUE(room.getCorners().empty());
         expectBox(room, {1920, 0, 1080, 0});
     }

@@ -80,6 +80,20 @@ bool runIsOver(const Talvine::Options& options, std::int64_t framesShown)
     return WindowShouldClose() || (options.frames && framesShown >= *options.frames);
 }
 
+// What to try when the runtime has no device of the kind asked for.
+std::string otherDevices(Talvine::DeviceKind missing)
+{
+    switch (missing) {
+    case Talvine::DeviceKind::gpu:
+        return "run with --device cpu, or --device any for whatever device there is";
+    case Talvine::DeviceKind::cpu:
+        return "run with --device any for whatever device there is";
+    case Talvine::DeviceKind::any:
+        break;
+    }
+    return "no device of any kind was found (--device cpu and --device any find none either)";
+}
+
 // Resources are owned by locals declared in acquisition order, so they are
 // released in reverse order however the run ends.
 int run(const Talvine::Options& options)
@@ -215,6 +229,10 @@ int main(int argc, char** argv)
 
     try {
         return run(options);
+    } catch (const Talvine::NoDevice& error) {
+        std::cout.flush();
+        std::cerr << "error: " << error.what() << "; " << otherDevices(error.kind()) << std::endl;
+        return 1;
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "error: " << error.what() << std::endl;

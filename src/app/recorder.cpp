@@ -40,12 +40,18 @@ std::string framesText(std::int64_t count)
     return std::to_string(count) + (count == 1 ? " frame" : " frames");
 }
 
-// What a stopped encoder left behind, for the message that reports it.
+// What a stopped encoder left behind, for the message that reports it. An
+// MP4's index comes last, so a clip cut short has none and does not play.
 std::string whatIsLeft(const std::string& path)
 {
     std::error_code ignored;
-    return std::filesystem::exists(path, ignored) ? path + " keeps what ffmpeg wrote before it stopped"
-                                                  : "nothing was written to " + path;
+    if (!std::filesystem::exists(path, ignored)) {
+        return "nothing was written to " + path;
+    }
+    if (clipFormatOf(path) == ClipFormat::mp4) {
+        return path + " is cut short without the index at an MP4's end, and does not play";
+    }
+    return path + " is cut short, and may not play to its end";
 }
 
 // posix_spawn's attributes and file actions, released however the start ends.

@@ -24,10 +24,10 @@ DeviceKind deviceKindInForce()
 }
 
 // No fallback: a kind that the runtime cannot find throws its own error from the selector.
-sycl::queue makeQueue()
+sycl::queue makeQueue(DeviceKind kind)
 {
     const sycl::property_list inOrder{sycl::property::queue::in_order{}};
-    switch (deviceKindInForce()) {
+    switch (kind) {
     case DeviceKind::cpu:
         return sycl::queue{sycl::cpu_selector_v, inOrder};
     case DeviceKind::any:
@@ -65,11 +65,16 @@ std::string deviceName()
 
 sycl::queue& ParticleField::ColCode::q_shared()
 {
-    // Built at the first field update; without a device of the chosen kind the runtime's exception leaves here.
+    // Built at the first field update; without a device of the chosen kind the runtime's words leave here.
     static sycl::queue q = [] {
-        sycl::queue made = makeQueue();
-        queueMade = true;
-        return made;
+        const DeviceKind kind = deviceKindInForce();
+        try {
+            sycl::queue made = makeQueue(kind);
+            queueMade = true;
+            return made;
+        } catch (const sycl::exception& error) {
+            throw NoDevice(kind, error.what());
+        }
     }();
     return q;
 }

@@ -101,6 +101,12 @@ std::optional<std::ifstream> open(const std::string& path)
     return file;
 }
 
+bool isMissing(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found;
+}
+
 void warn(std::string_view path, std::string_view message) { report("warning", path, message); }
 
 void fail(std::string_view path, std::string_view message) { report("error", path, message); }

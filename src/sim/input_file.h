@@ -20,6 +20,10 @@ namespace Talvine::InputFile {
 // file is checked before opening, so a FIFO or a device never blocks the start.
 std::optional<std::ifstream> open(const std::string& path);
 
+// True when nothing is at the path (a dangling link included): the one case
+// that is reported on standard output as "not found" too.
+bool isMissing(const std::string& path);
+
 void warn(std::string_view path, std::string_view message);
 void fail(std::string_view path, std::string_view message);
 

@@ -201,7 +201,7 @@ void Room::loadRoom(std::string path)
     PointList read;
     if (file) {
         read = RoomFile::readCorners(*file, path, screenWidth, screenHeight);
-    } else {
+    } else if (InputFile::isMissing(path)) {
         std::cout << "error" << std::endl;
         std::cout << "error: " << path << " not found" << std::endl;
     }
@@ -248,7 +248,8 @@ void Room::loadParticles(std::string path)
     ImplRoom& room = liveImpl(impl);
     std::optional<std::ifstream> file = InputFile::open(path);
     if (!file) {
-        std::cout << "error: " << path << " not found" << std::endl;
+        if (InputFile::isMissing(path))
+            std::cout << "error: " << path << " not found" << std::endl;
         return;
     }
 
