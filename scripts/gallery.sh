@@ -1,6 +1,7 @@
 #!/bin/sh
 # Makes the README's pictures with the program itself, on a virtual screen:
-# docs/gallery.png, one frame of every gallery scene in a montage, and
+# docs/gallery.png, one frame of every gallery scene in a montage,
+# docs/look-solid.png and docs/look-light.png, one frame in each look, and
 # docs/preview.webp, a few seconds of one scene. Needs a build in build/.
 set -eu
 . "$(dirname "$0")/common.sh"
@@ -33,7 +34,17 @@ for scene in $(echo "$scenes" | cut -d' ' -f1); do
 done
 montage "$@" -tile 3x2 -geometry 640x360+6+6 -background black -fill white -font DejaVu-Sans -pointsize 20 -depth 8 docs/gallery.png
 
-echo "preview: circle, 360 frames"
-xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --scene circle --frames 360 \
-    --window 640x360 --record docs/preview.webp >"$work/preview.log" 2>&1
-ls -l docs/gallery.png docs/preview.webp
+echo "looks: the cusp scene at frame 900, solid marks and light"
+for look in solid light; do
+    set -- --scene cusp --frames 900 --fps 0 --window 640x360 --shot "docs/look-$look.png"
+    [ "$look" = light ] && set -- "$@" --light
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$program" "$@" </dev/null >"$work/look-$look.log" 2>&1
+done
+
+# The preview shows the caustic once it has formed: six seconds from frame 900.
+echo "preview: cusp in the light look, frames 900 to 1260"
+xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --scene cusp --light --frames 1260 --fps 0 \
+    --window 640x360 --record "$work/preview.mp4" </dev/null >"$work/preview.log" 2>&1
+ffmpeg -nostdin -v error -y -i "$work/preview.mp4" -vf "select=gte(n\\,900),setpts=N/60/TB" -r 60 \
+    -loop 0 -quality 70 docs/preview.webp
+ls -l docs/gallery.png docs/preview.webp docs/look-solid.png docs/look-light.png

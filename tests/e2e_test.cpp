@@ -8,11 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -339,6 +345,41 @@ TEST_F(EndToEnd, AnUnknownOptionIsNamedInAWarningAndTheRunGoesOn)
     EXPECT_TRUE(contains(run.err, "'--rotat'")) << run.err;
     EXPECT_TRUE(contains(run.err, "--help")) << run.err;
     EXPECT_TRUE(contains(run.out, "Window closed successfully")) << "no window was shown";
+}
+
+// The width and height in a PNG file's header, or nothing for what is not a PNG file.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pngSize(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, 24> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size()) || head[1] != 'P' || head[2] != 'N' ||
+        head[3] != 'G') {
+        return std::nullopt;
+    }
+    const auto bigEndian = [&](std::size_t at) {
+        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
+               std::uint32_t{head[at + 3]};
+    };
+    return std::pair{bigEndian(16), bigEndian(20)};
+}
+
+TEST_F(EndToEnd, ShotSavesTheWholeSceneWhateverTheWindowAndStatsSumUpTheFrames)
+{
+    scratch.copyFromRepository("rooms/load.room");
+    scratch.writeFile("particles/load.prtc", "s\n100 0.5 0.5 0 360 cyan\n");
+    for (const char* look : {"--light", "--rotate"}) {
+        const std::filesystem::path shot = scratch.path() / "shot.png";
+        std::filesystem::remove(shot);
+        const FinishedRun run =
+            runToTheEnd(scratch, {"--window", "640x360", "--frames", "40", "--fps", "0", "--stats", look, "--shot", "shot.png"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(pngSize(shot), (std::pair<std::uint32_t, std::uint32_t>{1920, 1080})) << look;
+        EXPECT_TRUE(contains(run.out, "frame times: median ")) << run.out;
+        EXPECT_TRUE(contains(run.out, " over 10 frames")) << run.out;
+    }
+    const FinishedRun unwritable = runToTheEnd(scratch, {"--frames", "3", "--shot", "no-such-directory/shot.png"});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_TRUE(contains(unwritable.err, "could not be saved to no-such-directory/shot.png")) << unwritable.err;
 }
 
 TEST_F(EndToEnd, FramesEndsTheRunInOrderAndTheLogNamesTheDeviceOnceWithoutWarnings)

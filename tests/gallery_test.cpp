@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace Talvine {
@@ -43,7 +44,7 @@ class Gallery : public RoomSettingsTest {};
 
 TEST_F(Gallery, EverySceneReadsWithoutAMessageAndHasItsSourcesInsideItsRoom)
 {
-    for (const char* name : {"load", "ellipse", "circle", "stadium", "star", "flower"}) {
+    for (const char* name : {"load", "ellipse", "circle", "stadium", "star", "flower", "million", "cusp", "refocus"}) {
         const Scene scene = load(name);
         EXPECT_EQ(scene.output, "") << name;
         EXPECT_GE(scene.room.getCorners().size(), 6u) << name;
@@ -52,6 +53,39 @@ TEST_F(Gallery, EverySceneReadsWithoutAMessageAndHasItsSourcesInsideItsRoom)
             EXPECT_TRUE(scene.room.contains({source.x, source.y})) << name << ": source outside the room";
             EXPECT_GE(source.count, 1000) << name;
         }
+    }
+}
+
+// The crowded scenes are their plain ones with more particles: the same room,
+// and the same sources each scaled alike.
+TEST_F(Gallery, TheCrowdedScenesAreTheirPlainOnesScaled)
+{
+    struct Case {
+        const char* crowded;
+        const char* plain;
+        std::int64_t particles;
+    };
+    for (const Case& c : {Case{"million", "load", 1000000}, Case{"cusp", "circle", 400000},
+                          Case{"refocus", "ellipse", 400000}}) {
+        const Scene crowded = load(c.crowded);
+        const Scene plain = load(c.plain);
+        ASSERT_EQ(crowded.room.getSources().size(), plain.room.getSources().size()) << c.crowded;
+        EXPECT_EQ(crowded.room.getCorners().size(), plain.room.getCorners().size()) << c.crowded;
+        std::int64_t particles = 0;
+        for (std::size_t i = 0; i < plain.room.getSources().size(); ++i) {
+            const Room::fieldInfo& more = crowded.room.getSources()[i];
+            const Room::fieldInfo& fewer = plain.room.getSources()[i];
+            EXPECT_EQ(std::int64_t{more.count} * plain.room.getSources()[0].count,
+                      std::int64_t{fewer.count} * crowded.room.getSources()[0].count)
+                << c.crowded << " source " << i;
+            EXPECT_EQ(more.x, fewer.x);
+            EXPECT_EQ(more.y, fewer.y);
+            EXPECT_EQ(more.angleStart, fewer.angleStart);
+            EXPECT_EQ(more.angleEnd, fewer.angleEnd);
+            EXPECT_EQ(more.color, fewer.color);
+            particles += more.count;
+        }
+        EXPECT_EQ(particles, c.particles) << c.crowded;
     }
 }
 

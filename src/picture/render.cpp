@@ -30,13 +30,15 @@ constexpr const char* blurShaderName = "shaders/blur2.fs";
 // Long exposure keeps this share of the light a frame a frame later: a
 // particle's path fades over about a second at 60 frames a second.
 constexpr float keptLightShare = 0.94f;
-// The automatic exposure puts the heaviest of the lit pixels, all but this
-// share, at the shoulder's 0.8 (shaders/light.fs: sqrt(16) / (1 + sqrt(16))),
-// so folds shine with room above them; it stays where a lone particle shows
-// between 0.2 and 0.8 of its colour.
-constexpr double brightestShare = 0.01;
-constexpr float shoulderLight = 16.0f;
-constexpr float leastExposure = 1.0f / 16.0f;
+// The automatic exposure puts the typical lit pixel, heavier than half of
+// them, at the shoulder's middle (shaders/light.fs: x = 1 gives 0.5), so that
+// folds ten and a hundred times denser shine at 0.76 and 0.91 of their
+// colour. It stays where a lone particle shows between 0.06 and 0.8 of its
+// colour (15 to 204 of 255): visible on the black, and in a crowd of
+// hundreds of thousands the rings and their folds still stand apart.
+constexpr double brightestShare = 0.5;
+constexpr float shoulderLight = 1.0f;
+constexpr float leastExposure = 1.0f / 256.0f;
 constexpr float mostExposure = 16.0f;
 // The automatic exposure follows the picture by this share of the way a frame,
 // in stops, so that it does not flicker with every frame's few bright pixels,
