@@ -75,7 +75,7 @@ Room flowerScene()
 {
     Room room(1920, 1080, 60);
     room.loadRoom("rooms/flower.room");
-    room.initField({600, 1620, 560, 0, 360, 0, 0, "green"});
+    room.initField({600, 1690, 541, 0, 360, 0, 0, "green"});
     return room;
 }
 
@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
                                            RoomCase{"UnevenFields", unevenFieldsRoom, 0.0f},
                                            RoomCase{"DyingFields", dyingFieldsRoom, 0.0f, 1000, 260},
                                            RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate, 1000, 260},
-                                           RoomCase{"FlowerTurning", flowerScene, Testing::turnPerUpdate, 300},
-                                           RoomCase{"Ellipse2000", [] { return Testing::ellipseRoom(2000, 1000, {960, 110}); }, 0.0f, 100, 40},
+                                           RoomCase{"FlowerTurning", flowerScene, Testing::turnPerUpdate, 300, 30},
+                                           RoomCase{"Ellipse2000", [] { return Testing::ellipseRoom(2000, 1000, {960, 110}); }, 0.0f, 100, 25},
                                            RoomCase{"WallsAcrossCells", spikedRoom, 0.0f, 500},
                                            RoomCase{"GridFieldsThatDie", dyingGridFieldsRoom, 0.0f, 400}),
                          [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });
