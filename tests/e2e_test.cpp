@@ -285,6 +285,24 @@ TEST_F(EndToEnd, WithoutAGpuTheFirstUpdateEndsTheRunWithAnError)
 #endif
 }
 
+TEST_F(EndToEnd, WithoutAGpuARoomWithoutParticlesStillShowsItsWalls)
+{
+#ifndef TALVINE_SYCL_STANDIN
+    GTEST_SKIP() << "the device can be hidden only with the stand-in SYCL runtime";
+#else
+    scratch.copyFromRepository("rooms/load.room");
+    scratch.writeFile("particles/load.prtc", "s\n");
+    for (const char* look : {"--stats", "--light"}) {
+        setenv("SYCL_STANDIN_HIDE_DEVICE", "1", 1);
+        ProgramUnderTest program(scratch.path(), {"--frames", "20", look});
+        unsetenv("SYCL_STANDIN_HIDE_DEVICE");
+        const auto status = program.waitForExit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0) << look << ": " << program.standardError();
+    }
+#endif
+}
+
 // Runs the program in a scratch directory of its own until it ends by itself.
 struct FinishedRun {
     int status;

@@ -89,11 +89,24 @@ constexpr int lineSlack = 1;
 // clears a pixel far faster than it shades one black, and nothing can light
 // the tiles left dark. The pass's colours are opaque, so blending would change
 // no pixel and cost a read of every one.
+bool holdsParticles(const Room& room)
+{
+    for (int i = 0; i < room.getFieldCount(); ++i) {
+        if (room.getField(i).getSize() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Calls light(first, last) with the first and last pixel of each row segment the image lit.
 template <typename Light>
 void forEachLitSegment(const ParticleImage& image, const Light& light)
 {
     const std::uint32_t* lit = image.getLitSegments();
+    if (lit == nullptr) {
+        return; // not drawn yet
+    }
     const int perRow = image.getSegmentsPerRow();
     for (int row = 0; row < image.getHeight(); ++row) {
         for (int segment = 0; segment < perRow; ++segment) {
@@ -249,6 +262,12 @@ void RenderResources::prepareParticles(const Room& room, Look look)
         lightForgotten = true;
         lastLook = look;
     }
+    // A room that has held no particle yet needs no device: the walls alone
+    // show without one, as they always have.
+    litParticles.clear();
+    if (particles.getLitSegments() == nullptr && !holdsParticles(room)) {
+        return;
+    }
     if (look == Look::solid) {
         room.drawMarks(particles);
         marksTexture.update(particles.getMarks());
@@ -256,7 +275,6 @@ void RenderResources::prepareParticles(const Room& room, Look look)
         drawLight(room);
     }
     phaseDone(FramePhase::marks);
-    litParticles.clear();
     forEachLitSegment(particles, [&](Pixel first, Pixel last) { litParticles.lightSpan(first, last); });
 }
 
