@@ -81,7 +81,7 @@ void updateRoom(benchmark::State& state, Room& room, bool turning = false)
 void builtRoom(benchmark::State& state, Passes passes, void (*addWalls)(Room&), std::int32_t particles)
 {
     usePasses(passes);
-    Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), 60};
+    Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), frameRate};
     addWalls(room);
     room.initField(centralSource(particles));
     updateRoom(state, room);
@@ -91,7 +91,7 @@ void builtRoom(benchmark::State& state, Passes passes, void (*addWalls)(Room&), 
 void defaultScene(benchmark::State& state, Passes passes, bool turning)
 {
     usePasses(passes);
-    Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), 60};
+    Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), frameRate};
     room.loadRoom("rooms/load.room");
     room.loadParticles("particles/load.prtc");
     room.addFields();
@@ -107,7 +107,7 @@ void defaultScene(benchmark::State& state, Passes passes, bool turning)
 void flowerScene(benchmark::State& state)
 {
     usePasses(Passes::fused);
-    Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), 60};
+    Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), frameRate};
     room.loadRoom("rooms/flower.room");
     if (room.getCorners().size() < 2) {
         state.SkipWithError("no flower room here: run from the repository root");

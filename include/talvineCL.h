@@ -18,6 +18,16 @@
 
 namespace Talvine {
 
+// The scene's frame in pixels and its pace: a room's fractions of the screen
+// are of this frame, the picture is drawn at its size, and the room updates
+// once a frame.
+inline constexpr int sceneWidth = 1920;
+inline constexpr int sceneHeight = 1080;
+inline constexpr int frameRate = 60; // frames a second
+
+// A field holds fewer particles than this, so that its 2n floats index as int32 on the device.
+inline constexpr std::int32_t particleLimit = 1 << 30;
+
 // A position in window pixels (x right, y down) or a velocity in pixels per second.
 struct Point2f {
     float x;

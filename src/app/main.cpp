@@ -35,9 +35,6 @@ const std::string partName = "particles/load.prtc";
 
 namespace {
 
-constexpr int windowWidth = 1920;
-constexpr int windowHeight = 1080;
-constexpr int targetFps = 60;
 using Talvine::LoopState;
 
 // The picture on the window now, owned until it goes out of scope.
@@ -70,7 +67,7 @@ void recordFrame(std::optional<Talvine::Recorder>& recorder, const std::string& 
         throw std::runtime_error("recording stopped: the window's picture could not be read");
     }
     if (!recorder) {
-        recorder.emplace(path, shown.width(), shown.height(), targetFps);
+        recorder.emplace(path, shown.width(), shown.height(), Talvine::frameRate);
     }
     recorder->addFrame(shown.rgba());
 }
@@ -102,7 +99,7 @@ int run(const Talvine::Options& options)
         Talvine::chooseDevice(*options.device);
     }
 
-    Talvine::Room room(windowWidth, windowHeight, targetFps);
+    Talvine::Room room(Talvine::sceneWidth, Talvine::sceneHeight, Talvine::frameRate);
     std::cout << "ok-1" << std::endl;
     room.loadRoom(Talvine::findDataFile(options.roomPath));
     room.loadParticles(Talvine::findDataFile(options.particlesPath));
@@ -114,7 +111,7 @@ int run(const Talvine::Options& options)
     Talvine::PointList wallPoints = room.getCorners();
 
     // The simulation stays in scene pixels whatever the window's size.
-    const Talvine::WindowSize scene{windowWidth, windowHeight};
+    const Talvine::WindowSize scene{Talvine::sceneWidth, Talvine::sceneHeight};
     const Talvine::WindowSize shown = options.window.value_or(scene);
     const Talvine::SceneView view(shown, scene);
 

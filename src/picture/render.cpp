@@ -18,8 +18,8 @@ namespace Talvine {
 
 namespace {
 
-constexpr int frameWidth = 1920;
-constexpr int frameHeight = 1080;
+constexpr int frameWidth = sceneWidth;
+constexpr int frameHeight = sceneHeight;
 constexpr Vector2 frameOrigin{0.0f, 0.0f};
 // Render textures are stored bottom-up: a negative height draws them upright.
 constexpr Rectangle flippedFrame{0.0f, 0.0f, static_cast<float>(frameWidth), -static_cast<float>(frameHeight)};

@@ -15,7 +15,7 @@
 namespace Talvine::Device {
 
 // Fields hold fewer particles than this, so that 2n fits a positive 32-bit signed value.
-inline constexpr std::size_t maxParticles = std::size_t{1} << 30;
+inline constexpr auto maxParticles = static_cast<std::size_t>(particleLimit);
 
 // Number of particles of a field whose position and velocity lists have these lengths.
 // Throws std::length_error when the lengths differ or reach maxParticles.

@@ -14,9 +14,6 @@ namespace Talvine::ParticlesFile {
 
 namespace {
 
-// Fields hold fewer particles than this, so that their 2n floats index as int32 on the device.
-constexpr long long particleLimit = 1LL << 30;
-
 // Degrees either way that a source's angles may reach: far beyond, the angle
 // step loses all precision, and near float's limit velocities become NaN.
 constexpr float widestAngle = 1e6f;

@@ -27,9 +27,9 @@
 
 namespace Talvine {
 
-float Room::screenWidth = 1920.0f;
-float Room::screenHeight = 1080.0f;
-float Room::interval = 1.0f / 60.0f;
+float Room::screenWidth = static_cast<float>(sceneWidth);
+float Room::screenHeight = static_cast<float>(sceneHeight);
+float Room::interval = 1.0f / static_cast<float>(frameRate);
 float Room::velocity = 90.0f;
 
 namespace {
