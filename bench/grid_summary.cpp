@@ -23,7 +23,8 @@ void GridReporter::ReportRuns(const std::vector<Run>& runs)
         const auto found = cases.find(run.run_name.function_name);
         if (found == cases.end() || run.error_occurred)
             continue;
-        const double milliseconds = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+        const double milliseconds = run.GetAdjustedRealTime() *
+                                    benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                                     benchmark::GetTimeUnitMultiplier(run.time_unit);
         const GridResult result{found->second, milliseconds, static_cast<long>(run.repetitions)};
         if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")

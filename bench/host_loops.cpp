@@ -23,8 +23,8 @@ namespace {
 void requireEqualLengths(const HostField& field)
 {
     if (field.positions.size() != field.velocities.size())
-        throw std::invalid_argument("host field holds " + std::to_string(field.positions.size()) +
-                                    " positions but " + std::to_string(field.velocities.size()) + " velocities");
+        throw std::invalid_argument("host field holds " + std::to_string(field.positions.size()) + " positions but " +
+                                    std::to_string(field.velocities.size()) + " velocities");
 }
 
 } // namespace

@@ -42,8 +42,8 @@ void expectSameBits(const PointList& expected, const PointList& actual, const ch
 {
     ASSERT_EQ(expected.size(), actual.size()) << what;
     const std::size_t i = firstDifference(expected, actual);
-    EXPECT_EQ(i, expected.size()) << what << " differ first at particle " << i << ": library (" << expected[i].x
-                                  << ", " << expected[i].y << "), loop (" << actual[i].x << ", " << actual[i].y << ")";
+    EXPECT_EQ(i, expected.size()) << what << " differ first at particle " << i << ": library (" << expected[i].x << ", "
+                                  << expected[i].y << "), loop (" << actual[i].x << ", " << actual[i].y << ")";
 }
 
 std::size_t changedVelocities(const PointList& before, const PointList& after)
@@ -89,10 +89,7 @@ Cloud cornerCloud(const PointList& corners)
 
 // A long thin triangle: its sharp corner (under 7 degrees) holds a particle
 // for more bounces than one update allows.
-PointList wedgeRoom()
-{
-    return {{100.0f, 500.0f}, {1800.0f, 400.0f}, {1800.0f, 600.0f}, {100.0f, 500.0f}};
-}
+PointList wedgeRoom() { return {{100.0f, 500.0f}, {1800.0f, 400.0f}, {1800.0f, 600.0f}, {100.0f, 500.0f}}; }
 
 // Particles lying exactly on the walls of an axis-aligned room (every
 // coordinate exact in floats), heading every way: those heading out bounce off
@@ -150,8 +147,7 @@ void expectLoopsMatchLibrary(const PointList& corners, const Cloud& cloud, float
         Talvine::usePasses(passes);
         ParticleField field;
         for (std::size_t i = 0; i < cloud.positions.size(); ++i)
-            field.addParticle(cloud.positions[i].x, cloud.positions[i].y, cloud.velocities[i].x,
-                              cloud.velocities[i].y);
+            field.addParticle(cloud.positions[i].x, cloud.positions[i].y, cloud.velocities[i].x, cloud.velocities[i].y);
         field.setInterval(interval);
         for (int update = 0; update < updates; ++update)
             field.updateField(corners);
@@ -182,10 +178,10 @@ TEST(HostLoops, CornersBitForBit)
         const char* name;
         PointList corners;
     };
-    for (const Room& room : {Room{"4-wall ellipse", Talvine::Bench::ellipseRoom(4)},
-                             Room{"24-wall ellipse", Talvine::Bench::ellipseRoom(24)},
-                             Room{"2000-wall ellipse", Talvine::Bench::ellipseRoom(2000)},
-                             Room{"thin wedge", wedgeRoom()}}) {
+    for (const Room& room :
+         {Room{"4-wall ellipse", Talvine::Bench::ellipseRoom(4)},
+          Room{"24-wall ellipse", Talvine::Bench::ellipseRoom(24)},
+          Room{"2000-wall ellipse", Talvine::Bench::ellipseRoom(2000)}, Room{"thin wedge", wedgeRoom()}}) {
         SCOPED_TRACE(room.name);
         expectLoopsMatchLibrary(room.corners, cornerCloud(room.corners), 1.0f / 60.0f, 6);
     }
@@ -193,8 +189,8 @@ TEST(HostLoops, CornersBitForBit)
 
 TEST(HostLoops, ParticlesOnWallsBitForBit)
 {
-    const PointList rectangle{{100.0f, 100.0f}, {1800.0f, 100.0f}, {1800.0f, 1000.0f}, {100.0f, 1000.0f},
-                              {100.0f, 100.0f}};
+    const PointList rectangle{
+        {100.0f, 100.0f}, {1800.0f, 100.0f}, {1800.0f, 1000.0f}, {100.0f, 1000.0f}, {100.0f, 100.0f}};
     expectLoopsMatchLibrary(rectangle, onWallCloud(rectangle), 1.0f / 60.0f, 6);
 }
 

@@ -35,7 +35,9 @@ int main(int argc, char** argv)
     std::filesystem::remove(particles);
     room.updateFields(); // the device and its queue, before anything is counted
     const long before = peakKibibytes();
-    const auto perParticle = [&] { return static_cast<double>(peakKibibytes() - before) * 1024.0 / static_cast<double>(count); };
+    const auto perParticle = [&] {
+        return static_cast<double>(peakKibibytes() - before) * 1024.0 / static_cast<double>(count);
+    };
 
     room.addFields();
     std::printf("%ld particles: field made %.1f B/particle", count, perParticle());

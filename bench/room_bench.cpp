@@ -37,7 +37,8 @@ void addOctagon(Room& room)
     const float radius = 0.4f * Room::screenHeight / std::cos(std::numbers::pi_v<float> / sides);
     for (int k = 0; k < sides; ++k) {
         const float angle = std::numbers::pi_v<float> * (2.0f * static_cast<float>(k) + 1.0f) / sides;
-        room.addCorner(0.5f * Room::screenWidth + radius * std::cos(angle), 0.5f * Room::screenHeight + radius * std::sin(angle));
+        room.addCorner(0.5f * Room::screenWidth + radius * std::cos(angle),
+                       0.5f * Room::screenHeight + radius * std::sin(angle));
     }
     room.checkCorners();
 }
@@ -137,10 +138,9 @@ void registerRoomBenchmarks()
     for (const Choice choice : {Choice{"fused", Passes::fused}, Choice{"reference", Passes::reference}}) {
         const std::string prefix = "room/" + std::string(choice.name) + "/";
         for (const bool turning : {false, true})
-            benchmark::RegisterBenchmark((prefix + (turning ? "default scene turning" : "default scene")).c_str(),
-                                         [choice, turning](benchmark::State& state) {
-                                             defaultScene(state, choice.passes, turning);
-                                         })
+            benchmark::RegisterBenchmark(
+                (prefix + (turning ? "default scene turning" : "default scene")).c_str(),
+                [choice, turning](benchmark::State& state) { defaultScene(state, choice.passes, turning); })
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime();
         for (const Shape shape : {Shape{"rectangle", addRectangle}, Shape{"octagon", addOctagon}}) {

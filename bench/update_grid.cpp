@@ -88,8 +88,8 @@ std::map<std::string, GridCase> registerUpdateGrid()
         for (const std::size_t particles : gridParticles) {
             for (const Method method : methods) {
                 const GridCase c{method, walls, particles};
-                const std::string name = "update/" + std::string(methodName(method)) + "/walls:" +
-                                         std::to_string(walls) + "/particles:" + std::to_string(particles);
+                const std::string name = "update/" + std::string(methodName(method)) +
+                                         "/walls:" + std::to_string(walls) + "/particles:" + std::to_string(particles);
                 benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State& state) { runCase(state, c); })
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();

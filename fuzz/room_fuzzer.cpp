@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     room.loadRoom(file.hold(TalvineFuzz::bytes(data, size)));
 
     const Talvine::PointList corners = room.getCorners();
-    const bool closed = corners.size() < 2 || (corners.front().x == corners.back().x &&
-                                                corners.front().y == corners.back().y);
+    const bool closed =
+        corners.size() < 2 || (corners.front().x == corners.back().x && corners.front().y == corners.back().y);
     if (!closed || std::isnan(room.getCenter().x) || std::isnan(room.getCenter().y))
         std::abort();
     return 0;

@@ -43,9 +43,9 @@ struct BadInput {
     const char* what;
     std::function<void(const Scratch&)> makeFiles; // after the default room and one cloud are written
     Run run;
-    std::string standardError;                     // exactly, but for each <size>, a size like "4.2 GB"
-    std::vector<std::string> standardOutputLines;  // each in this order among raylib's log
-    int status;                                    // 0 after Escape in its window; else ended before one
+    std::string standardError;                    // exactly, but for each <size>, a size like "4.2 GB"
+    std::vector<std::string> standardOutputLines; // each in this order among raylib's log
+    int status;                                   // 0 after Escape in its window; else ended before one
 };
 
 void makeFifo(const fs::path& path)
@@ -82,98 +82,158 @@ const BadInput cases[] = {
          fs::remove(s.path() / roomPath);
          fs::create_directory(s.path() / roomPath);
      },
-     Run::plain, "error: rooms/load.room: is a directory, not a regular file\n" + noCorners, {}, 0},
-    {"room is a FIFO", [](const Scratch& s) { makeFifo(s.path() / roomPath); }, Run::plain,
-     "error: rooms/load.room: is a FIFO, not a regular file\n" + noCorners, {}, 0},
+     Run::plain,
+     "error: rooms/load.room: is a directory, not a regular file\n" + noCorners,
+     {},
+     0},
+    {"room is a FIFO",
+     [](const Scratch& s) { makeFifo(s.path() / roomPath); },
+     Run::plain,
+     "error: rooms/load.room: is a FIFO, not a regular file\n" + noCorners,
+     {},
+     0},
     {"room is a link to /dev/zero",
      [](const Scratch& s) {
          fs::remove(s.path() / roomPath);
          fs::create_symlink("/dev/zero", s.path() / roomPath);
      },
-     Run::plain, "error: rooms/load.room: is a device, not a regular file\n" + noCorners, {}, 0},
+     Run::plain,
+     "error: rooms/load.room: is a device, not a regular file\n" + noCorners,
+     {},
+     0},
     {"particles file without read permission",
-     [](const Scratch& s) { fs::permissions(s.path() / particlesPath, fs::perms::none); }, Run::asOtherUser,
-     "error: particles/load.prtc: cannot read it: Permission denied\n", {}, 0},
+     [](const Scratch& s) { fs::permissions(s.path() / particlesPath, fs::perms::none); },
+     Run::asOtherUser,
+     "error: particles/load.prtc: cannot read it: Permission denied\n",
+     {},
+     0},
     {"room is a dangling link",
      [](const Scratch& s) {
          fs::remove(s.path() / roomPath);
          fs::create_symlink("gone.room", s.path() / roomPath);
      },
-     Run::plain, "error: rooms/load.room: cannot read it: No such file or directory\n" + noCorners, {roomMissing}, 0},
-    {"blur shader is a FIFO", [](const Scratch& s) { makeFifo(s.path() / "shaders/blur2.fs"); }, Run::plain,
-     "warning: shaders/blur2.fs: is not a regular file: drawing without the blur\n", {}, 0},
+     Run::plain,
+     "error: rooms/load.room: cannot read it: No such file or directory\n" + noCorners,
+     {roomMissing},
+     0},
+    {"blur shader is a FIFO",
+     [](const Scratch& s) { makeFifo(s.path() / "shaders/blur2.fs"); },
+     Run::plain,
+     "warning: shaders/blur2.fs: is not a regular file: drawing without the blur\n",
+     {},
+     0},
     {"blur shader is a directory",
      [](const Scratch& s) {
          fs::remove(s.path() / "shaders/blur2.fs");
          fs::create_directory(s.path() / "shaders/blur2.fs");
      },
-     Run::plain, "warning: shaders/blur2.fs: is not a regular file: drawing without the blur\n", {}, 0},
+     Run::plain,
+     "warning: shaders/blur2.fs: is not a regular file: drawing without the blur\n",
+     {},
+     0},
     {"marks shader is a dangling link",
      [](const Scratch& s) {
          fs::remove(s.path() / "shaders/marks.fs");
          fs::create_symlink("no-such-shader.fs", s.path() / "shaders/marks.fs");
      },
-     Run::plain, "warning: shaders/marks.fs: not found: drawing the marks with the default shader\n", {}, 0},
+     Run::plain,
+     "warning: shaders/marks.fs: not found: drawing the marks with the default shader\n",
+     {},
+     0},
     {"angles near float's limit",
-     [](const Scratch& s) { s.writeFile(particlesPath, "s\n100 0.5 0.5 -3e38 3e38 cyan\n"); }, Run::plain,
+     [](const Scratch& s) { s.writeFile(particlesPath, "s\n100 0.5 0.5 -3e38 3e38 cyan\n"); },
+     Run::plain,
      "warning: particles/load.prtc: line 2: expected the start angle between -1000000 and 1000000 degrees, found "
      "'-3e38'; kept 0 sources\n",
-     {}, 0},
+     {},
+     0},
     {"a source outside the room",
-     [](const Scratch& s) { s.writeFile(particlesPath, oneCloud + "100 1.5 0.5 0 360 red\n"); }, Run::plain,
+     [](const Scratch& s) { s.writeFile(particlesPath, oneCloud + "100 1.5 0.5 0 360 red\n"); },
+     Run::plain,
      "warning: particles/load.prtc: line 3: the source at (2880, 540) lies outside the room: its particles start "
      "outside the walls\n",
-     {}, 0},
+     {},
+     0},
     {"a record without its colour",
      [](const Scratch& s) { s.writeFile(particlesPath, "s\n100 0.5 0.5 0 360\n" + std::string(cloudRecord)); },
      Run::plain,
      "warning: particles/load.prtc: line 2: expected a colour name, found the number '100' on line 3; kept 0 "
      "sources\n",
-     {}, 0},
+     {},
+     0},
     {"a room of fractions read as pixels",
-     [](const Scratch& s) { s.writeFile(roomPath, "R\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 0.9\n"); }, Run::plain,
+     [](const Scratch& s) { s.writeFile(roomPath, "R\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 0.9\n"); },
+     Run::plain,
      "warning: rooms/load.room: the room is 0.8 x 0.8 px, less than a pixel across: its corners are read as pixels; "
      "a first byte 'r' reads them as fractions of the screen\n"
      "warning: particles/load.prtc: line 2: the source at (960, 540) lies outside the room: its particles start "
      "outside the walls\n",
-     {}, 0},
+     {},
+     0},
     {"a corner far off",
-     [](const Scratch& s) { s.writeFile(roomPath, "p\n100 100\n1e30 100\n1800 1000\n100 1000\n"); }, Run::plain,
+     [](const Scratch& s) { s.writeFile(roomPath, "p\n100 100\n1e30 100\n1800 1000\n100 1000\n"); },
+     Run::plain,
      "warning: rooms/load.room: line 3: the corner (1e+30, 100) lies beyond 10000000 px, too far off: particles "
      "will not be contained\n",
-     {}, 0},
+     {},
+     0},
     {"empty room", [](const Scratch& s) { s.writeFile(roomPath, ""); }, Run::plain, noCorners, {}, 0},
-    {"garbage for particles", [](const Scratch& s) { s.writeFile(particlesPath, "\xde\xad\xbe\xef\x01\x02 \xff"); },
+    {"garbage for particles",
+     [](const Scratch& s) { s.writeFile(particlesPath, "\xde\xad\xbe\xef\x01\x02 \xff"); },
      Run::plain,
      "warning: particles/load.prtc: line 1: expected a whole number for the count, found '\\xAD\\xBE\\xEF\\x01\\x02'; "
      "kept 0 sources\n",
-     {}, 0},
+     {},
+     0},
     {"a typo in the middle of the room",
      [](const Scratch& s) {
          s.writeFile(roomPath, "r\n0.1 0.1\n0.9 0.1\n0.95 0.5\n0.9 0.9\n0.1 0.9\nO.95 0.5\n0.05 0.5\n");
      },
-     Run::plain, "warning: rooms/load.room: line 7: expected a number, found 'O.95'; kept 5 corners\n", {}, 0},
+     Run::plain,
+     "warning: rooms/load.room: line 7: expected a number, found 'O.95'; kept 5 corners\n",
+     {},
+     0},
     {"a record cut short",
-     [](const Scratch& s) { s.writeFile(particlesPath, oneCloud + "100 0.3 0.3 0"); }, Run::plain,
+     [](const Scratch& s) { s.writeFile(particlesPath, oneCloud + "100 0.3 0.3 0"); },
+     Run::plain,
      "warning: particles/load.prtc: line 3: expected a number for the end angle, found the end of the file; kept 1 "
      "source\n",
-     {}, 0},
-    {"a room of one corner", [](const Scratch& s) { s.writeFile(roomPath, "r\n0.5 0.5\n"); }, Run::plain,
-     "warning: rooms/load.room: 1 distinct corner: particles will not be contained\n", {}, 0},
-    {"a room of two corners", [](const Scratch& s) { s.writeFile(roomPath, "r\n0.1 0.5\n0.9 0.5\n"); }, Run::plain,
-     "warning: rooms/load.room: 2 distinct corners: particles will not be contained\n", {}, 0},
+     {},
+     0},
+    {"a room of one corner",
+     [](const Scratch& s) { s.writeFile(roomPath, "r\n0.5 0.5\n"); },
+     Run::plain,
+     "warning: rooms/load.room: 1 distinct corner: particles will not be contained\n",
+     {},
+     0},
+    {"a room of two corners",
+     [](const Scratch& s) { s.writeFile(roomPath, "r\n0.1 0.5\n0.9 0.5\n"); },
+     Run::plain,
+     "warning: rooms/load.room: 2 distinct corners: particles will not be contained\n",
+     {},
+     0},
     {"a count too large for memory, alone",
-     [](const Scratch& s) { s.writeFile(particlesPath, "s\n1000000000 0.5 0.5 0 360 red\n"); }, Run::withMemoryLimit,
-     tooLarge + "error: particles/load.prtc: no particle field could be made\n", {}, 1},
+     [](const Scratch& s) { s.writeFile(particlesPath, "s\n1000000000 0.5 0.5 0 360 red\n"); },
+     Run::withMemoryLimit,
+     tooLarge + "error: particles/load.prtc: no particle field could be made\n",
+     {},
+     1},
     {"a count that a position and a velocity alone would let through",
-     [](const Scratch& s) { s.writeFile(particlesPath, "s\n60000000 0.5 0.5 0 360 red\n"); }, Run::withMemoryLimit,
+     [](const Scratch& s) { s.writeFile(particlesPath, "s\n60000000 0.5 0.5 0 360 red\n"); },
+     Run::withMemoryLimit,
      "error: particles/load.prtc: record 1 (line 2): 60000000 particles need about 4.3 GB of memory, more than the "
      "<size> this machine has left; that source is not created\n"
      "error: particles/load.prtc: no particle field could be made\n",
-     {}, 1},
+     {},
+     1},
     {"a count too large for memory, beside one that fits",
-     [](const Scratch& s) { s.writeFile(particlesPath, std::string("s\n1000000000 0.5 0.5 0 360 red\n") + cloudRecord); },
-     Run::withMemoryLimit, tooLarge, {}, 0},
+     [](const Scratch& s) {
+         s.writeFile(particlesPath, std::string("s\n1000000000 0.5 0.5 0 360 red\n") + cloudRecord);
+     },
+     Run::withMemoryLimit,
+     tooLarge,
+     {},
+     0},
 };
 
 // Length of the size like "4.2 GB" or "512 B" at the start of the text, or 0 if there is none.
@@ -245,8 +305,9 @@ TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
     const std::optional<int> status = program.waitForExit(30s);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, c.status);
-    EXPECT_TRUE(matchesWithSizes(program.standardError(), c.standardError))
-        << "standard error:\n" << program.standardError() << "expected:\n" << c.standardError;
+    EXPECT_TRUE(matchesWithSizes(program.standardError(), c.standardError)) << "standard error:\n"
+                                                                            << program.standardError() << "expected:\n"
+                                                                            << c.standardError;
 
     const std::string out = program.standardOutput();
     // "not found" is said only of a file that is not there.

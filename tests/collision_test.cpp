@@ -19,7 +19,7 @@ using Talvine::Point2f;
 using Talvine::PointList;
 using Record = ParticleField::ColCode;
 
-constexpr float offset = 1e-4f;   // distance of a bounced particle from its crossing point
+constexpr float offset = 1e-4f; // distance of a bounced particle from its crossing point
 constexpr float diagonal = 0.70710678f;
 
 Record recordOf(const PointList& positions, const PointList& velocities, float interval)
@@ -85,14 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"ZeroLengthWall", {{5, 0}, {5, 0}}, 1, {5, -1}, {0, 2}, {5, -1}, {0, 2}},
         // The diagonal from (10, 10) back to (0, 0) is a wall only when listed.
         PassCase{"OpenListSkipsClosingSegment", {{0, 0}, {10, 0}, {10, 10}}, 1, {3, 5}, {2, -2}, {3, 5}, {2, -2}},
-        PassCase{"ClosedListTestsClosingSegment", {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 1, {3, 5}, {2, -2},
-                 {4 + offset * diagonal, 4 - offset * diagonal}, {-2, 2}},
+        PassCase{"ClosedListTestsClosingSegment",
+                 {{0, 0}, {10, 0}, {10, 10}, {0, 0}},
+                 1,
+                 {3, 5},
+                 {2, -2},
+                 {4 + offset * diagonal, 4 - offset* diagonal},
+                 {-2, 2}},
         // Walls y = 2, x = 10, y = 1: the step crosses y = 1 first although it is listed last.
-        PassCase{"NearestOfTwoWallsWins", {{0, 2}, {10, 2}, {10, 1}, {0, 1}}, 1, {5, 0}, {0, 3}, {5, 1 + offset},
-                 {0, -3}},
+        PassCase{
+            "NearestOfTwoWallsWins", {{0, 2}, {10, 2}, {10, 1}, {0, 1}}, 1, {5, 0}, {0, 3}, {5, 1 + offset}, {0, -3}},
         // Through the corner (10, 0): t = 1 on the first wall, t = 0 on the second, same u.
-        PassCase{"SharedCornerEarlierWallWins", {{0, 0}, {10, 0}, {10, 10}}, 1, {9, -1}, {2, 2}, {10, offset},
-                 {2, -2}}),
+        PassCase{
+            "SharedCornerEarlierWallWins", {{0, 0}, {10, 0}, {10, 10}}, 1, {9, -1}, {2, 2}, {10, offset}, {2, -2}}),
     [](const testing::TestParamInfo<PassCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(CollisionPassField, BouncesEachParticleOfAFieldOnItsOwn)

@@ -178,11 +178,31 @@ TEST(CommandLine, MissingOrBadValuesStopTheRun)
 TEST(CommandLine, HelpNamesEveryOptionKeyAndFileFormat)
 {
     const std::string help = Talvine::helpText();
-    for (const char* word : {"--room FILE", "--particles FILE", "--scene NAME", "-r, --rotate", "--device",
-                             "--frames N", "--record FILE", "--window WxH", "--speed S", "--list-scenes", "--light",
-                             "--fps N", "--stats", "--shot FILE", "-h, --help", "--version", "Space",
-                             "A      solid marks or light", "[      light: exposure down", "]      light: exposure up",
-                             "P      light: long exposure", "H      help panel", "left click", "Esc", "Room file",
+    for (const char* word : {"--room FILE",
+                             "--particles FILE",
+                             "--scene NAME",
+                             "-r, --rotate",
+                             "--device",
+                             "--frames N",
+                             "--record FILE",
+                             "--window WxH",
+                             "--speed S",
+                             "--list-scenes",
+                             "--light",
+                             "--fps N",
+                             "--stats",
+                             "--shot FILE",
+                             "-h, --help",
+                             "--version",
+                             "Space",
+                             "A      solid marks or light",
+                             "[      light: exposure down",
+                             "]      light: exposure up",
+                             "P      light: long exposure",
+                             "H      help panel",
+                             "left click",
+                             "Esc",
+                             "Room file",
                              "Particles file"}) {
         EXPECT_NE(help.find(word), std::string::npos) << word;
     }

@@ -296,9 +296,9 @@ TEST_P(LongRun, DefaultRoomKeepsEveryParticleInsideAtItsSpeed)
 
 INSTANTIATE_TEST_SUITE_P(Turns, LongRun, ::testing::Values(0.0f, Testing::turnPerUpdate, -Testing::turnPerUpdate),
                          [](const ::testing::TestParamInfo<float>& turn) {
-                             return turn.param == 0.0f ? std::string("Still")
-                                                       : turn.param > 0.0f ? std::string("TurningClockwise")
-                                                                           : std::string("TurningAnticlockwise");
+                             return turn.param == 0.0f  ? std::string("Still")
+                                    : turn.param > 0.0f ? std::string("TurningClockwise")
+                                                        : std::string("TurningAnticlockwise");
                          });
 
 } // namespace

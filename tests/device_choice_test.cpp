@@ -82,7 +82,7 @@ TEST(DeviceChoice, OnTheStandInTheDefaultIsItsGpuAndCpuFindsNothing)
     }
     expectInFreshProcess("cpu", [] {
         return expectError<Talvine::NoDevice>([] { Talvine::deviceName(); },
-                                            "No device of requested type 'info::device_type::cpu' available.");
+                                              "No device of requested type 'info::device_type::cpu' available.");
     });
 }
 #endif

@@ -33,10 +33,7 @@ using TalvineTest::Screenshot;
 constexpr Rgb black{0, 0, 0};
 constexpr Rgb cyan{0, 255, 255};
 
-int brightness(Rgb c)
-{
-    return c.r + c.g + c.b;
-}
+int brightness(Rgb c) { return c.r + c.g + c.b; }
 
 // A point on a wall and the unit normal there, to look just beside the wall.
 struct WallProbe {
@@ -102,7 +99,8 @@ TEST_F(EndToEnd, StartsWithItsWindowShowsTheGlowingRoomAndEndsOnEscape)
     const Screenshot blurred = shot();
     for (const WallProbe& p : probesOfDefaultRoom()) {
         EXPECT_TRUE(isWhitish(blurred.brightestNear(p.x, p.y, 1))) << "no wall at " << p.x << "," << p.y;
-        const Rgb beside = blurred.at(p.x + static_cast<int>(std::lround(2 * p.nx)), p.y + static_cast<int>(std::lround(2 * p.ny)));
+        const Rgb beside =
+            blurred.at(p.x + static_cast<int>(std::lround(2 * p.nx)), p.y + static_cast<int>(std::lround(2 * p.ny)));
         EXPECT_GT(brightness(beside), 60) << "no glow beside the wall at " << p.x << "," << p.y;
     }
 
@@ -126,7 +124,8 @@ TEST_F(EndToEnd, DisplayKeysSwitchBlurWallsAndCounter)
     letFramesPass(700ms);
     const Screenshot direct = shot();
     for (const WallProbe& p : probes) {
-        EXPECT_TRUE(isWhitish(direct.brightestNear(p.x, p.y, 1))) << "direct frame lost the wall at " << p.x << "," << p.y;
+        EXPECT_TRUE(isWhitish(direct.brightestNear(p.x, p.y, 1)))
+            << "direct frame lost the wall at " << p.x << "," << p.y;
         EXPECT_EQ(besideWall(direct, p), black) << "direct frame is not sharp at " << p.x << "," << p.y;
     }
 
@@ -158,8 +157,8 @@ TEST_F(EndToEnd, DisplayKeysSwitchBlurWallsAndCounter)
                 continue;
             }
             ++lit;
-            EXPECT_TRUE(c == lime || c == orange || c == red)
-                << "blurred counter pixel at " << x << "," << y << ": " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+            EXPECT_TRUE(c == lime || c == orange || c == red) << "blurred counter pixel at " << x << "," << y << ": "
+                                                              << int(c.r) << "," << int(c.g) << "," << int(c.b);
         }
     }
     EXPECT_GT(lit, 40) << "no frame-rate counter";
@@ -180,7 +179,8 @@ TEST_F(EndToEnd, WithoutADisplayEndsWithTheWindowErrorAfterOk)
     EXPECT_EQ(*status, 1);
     const std::string out = program.standardOutput();
     EXPECT_EQ(out.substr(0, out.find('\n')), "ok-1");
-    EXPECT_NE(program.standardError().find("error: Failed to create Window"), std::string::npos) << program.standardError();
+    EXPECT_NE(program.standardError().find("error: Failed to create Window"), std::string::npos)
+        << program.standardError();
 }
 
 TEST_F(EndToEnd, ShowsEveryCloudInItsColour)
@@ -277,11 +277,13 @@ TEST_F(EndToEnd, WithoutAGpuTheFirstUpdateEndsTheRunWithAnError)
     const auto status = program.waitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
-    EXPECT_NE(program.standardError().find("error: No device of requested type"), std::string::npos) << program.standardError();
+    EXPECT_NE(program.standardError().find("error: No device of requested type"), std::string::npos)
+        << program.standardError();
     EXPECT_NE(program.standardError().find("; run with --device cpu, or --device any for whatever device there is\n"),
               std::string::npos)
         << program.standardError();
-    EXPECT_NE(program.standardOutput().find("Window closed successfully"), std::string::npos) << "window not released in order";
+    EXPECT_NE(program.standardOutput().find("Window closed successfully"), std::string::npos)
+        << "window not released in order";
 #endif
 }
 
@@ -321,10 +323,7 @@ FinishedRun runToTheEnd(const Scratch& dir, const std::vector<std::string>& args
     return {*status, program.standardOutput(), program.standardError()};
 }
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(EndToEnd, HelpAndVersionEndAtOnceWithoutAWindow)
 {
@@ -345,9 +344,9 @@ TEST_F(EndToEnd, HelpAndVersionEndAtOnceWithoutAWindow)
 
 TEST_F(EndToEnd, MissingOrBadValuesEndWithStatusOneBeforeAnything)
 {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--frames", "x"},
-                                                 std::vector<std::string>{"-r", "--room"},
-                                                 std::vector<std::string>{"--device", "tpu"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--frames", "x"}, std::vector<std::string>{"-r", "--room"},
+          std::vector<std::string>{"--device", "tpu"}}) {
         const FinishedRun run = runToTheEnd(scratch, args);
         EXPECT_EQ(run.status, 1) << args.front();
         EXPECT_EQ(run.out, "") << args.front();
@@ -388,8 +387,8 @@ TEST_F(EndToEnd, ShotSavesTheWholeSceneWhateverTheWindowAndStatsSumUpTheFrames)
     for (const char* look : {"--light", "--rotate"}) {
         const std::filesystem::path shot = scratch.path() / "shot.png";
         std::filesystem::remove(shot);
-        const FinishedRun run =
-            runToTheEnd(scratch, {"--window", "640x360", "--frames", "40", "--fps", "0", "--stats", look, "--shot", "shot.png"});
+        const FinishedRun run = runToTheEnd(
+            scratch, {"--window", "640x360", "--frames", "40", "--fps", "0", "--stats", look, "--shot", "shot.png"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(pngSize(shot), (std::pair<std::uint32_t, std::uint32_t>{1920, 1080})) << look;
         EXPECT_TRUE(contains(run.out, "frame times: median ")) << run.out;
@@ -450,7 +449,8 @@ TEST_F(EndToEnd, RoomAndParticlesFilesOfTheCommandLineAreShown)
         letFramesPass(700ms);
         const Screenshot direct = shot();
         for (const auto& [x, y] : {std::pair{630, 525}, std::pair{1290, 525}, std::pair{960, 900}}) {
-            EXPECT_TRUE(isWhitish(direct.brightestNear(x, y, 2))) << "no wall near " << x << "," << y << " for " << args[1];
+            EXPECT_TRUE(isWhitish(direct.brightestNear(x, y, 2)))
+                << "no wall near " << x << "," << y << " for " << args[1];
         }
         int marks = 0;
         for (int y = 300; y < 900; ++y) {
@@ -473,7 +473,8 @@ TEST_F(EndToEnd, RecordLeavesAPlayableClipOfEveryFrameShown)
     EXPECT_TRUE(contains(run.out, "recorded 30 frames to clip.mp4")) << run.out;
     const std::string clip = (scratch.path() / "clip.mp4").string();
     EXPECT_EQ(commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                            "stream=nb_read_frames,width,height -of csv=p=0 '" + clip + "'"),
+                            "stream=nb_read_frames,width,height -of csv=p=0 '" +
+                            clip + "'"),
               "1920,1080,30");
 }
 

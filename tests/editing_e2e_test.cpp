@@ -20,12 +20,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using TalvineTest::commandOutput;
+using TalvineTest::isWhitish;
+using TalvineTest::letFramesPass;
 using TalvineTest::ProgramUnderTest;
 using TalvineTest::Rgb;
 using TalvineTest::Scratch;
 using TalvineTest::Screenshot;
-using TalvineTest::isWhitish;
-using TalvineTest::letFramesPass;
 
 constexpr Rgb white{255, 255, 255};
 constexpr Rgb red{255, 0, 0};
@@ -64,10 +64,7 @@ std::string fileText(const std::filesystem::path& path)
     return text.str();
 }
 
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 Talvine::PointList defaultCorners()
 {
@@ -207,10 +204,10 @@ std::string lastFrameOf(const Scratch& scratch, const std::vector<std::string>& 
     const auto status = program.waitForExit(std::chrono::seconds(120));
     EXPECT_EQ(status, 0) << program.standardError();
     const std::string dir = scratch.path().string();
-    EXPECT_EQ(std::system(("ffmpeg -v error -y -i " + dir + "/" + name + ".gif -update 1 " + dir + "/" + name +
-                           ".png")
-                              .c_str()),
-              0);
+    EXPECT_EQ(
+        std::system(
+            ("ffmpeg -v error -y -i " + dir + "/" + name + ".gif -update 1 " + dir + "/" + name + ".png").c_str()),
+        0);
     return dir + "/" + name + ".png";
 }
 
@@ -232,8 +229,8 @@ TEST_F(Editing, FastForwardReachesTheSamePictureAsNormalSpeedBitForBit)
 
 TEST_F(Editing, PageDownAndUpSwitchScenesWithoutRestarting)
 {
-    for (const char* file : {"rooms/circle.room", "particles/circle.prtc", "rooms/ellipse.room",
-                             "particles/ellipse.prtc"}) {
+    for (const char* file :
+         {"rooms/circle.room", "particles/circle.prtc", "rooms/ellipse.room", "particles/ellipse.prtc"}) {
         scratch.copyFromRepository(file);
     }
     auto program = startAsIs({"--scene", "circle"});
@@ -266,8 +263,11 @@ TEST_F(Editing, AMissingSceneOrFileEndsWithStatusOneListingTheScenes)
         std::string err;
     };
     for (const Case& c : std::vector<Case>{
-             {{"--scene", "nosuch"}, 1, "", "talvineCL: there is no scene 'nosuch' (rooms/nosuch.room and "
-                                            "particles/nosuch.prtc); the scenes are: circle, ellipse\n"},
+             {{"--scene", "nosuch"},
+              1,
+              "",
+              "talvineCL: there is no scene 'nosuch' (rooms/nosuch.room and "
+              "particles/nosuch.prtc); the scenes are: circle, ellipse\n"},
              {{"--scene", "star"}, 1, "", "the scenes are: circle, ellipse\n"},
              {{"--room", "rooms/nosuch.room"}, 1, "", "talvineCL: the room file 'rooms/nosuch.room' does not exist\n"},
              {{"--list-scenes"}, 0, "circle\nellipse\n", ""},

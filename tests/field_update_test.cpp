@@ -122,9 +122,19 @@ TEST(FieldUpdate, FadingSequences)
         {"full rate dies at once and stays dead", frame, 10, 1, true, {{0, true}, {-255, true}}},
         {"uncoloured field dies at once though its period is over", frame, 0.001f, 0.5f, false, {{0, true}}},
         {"uncoloured field dies at once with a zero rate", frame, 1, 0, false, {{0, true}}},
-        {"a clock equal to the period still fades", 0.25f, 0.5f, 0.01f, true, {{253, false}, {251, false}, {251, false}}},
+        {"a clock equal to the period still fades",
+         0.25f,
+         0.5f,
+         0.01f,
+         true,
+         {{253, false}, {251, false}, {251, false}}},
         {"a zero interval keeps fading", 0, 0.001f, 0.5f, true, {{128, false}, {1, false}, {-126, true}}},
-        {"a NaN period never fades", frame, std::numeric_limits<float>::quiet_NaN(), 1, true, {{255, false}, {255, false}}},
+        {"a NaN period never fades",
+         frame,
+         std::numeric_limits<float>::quiet_NaN(),
+         1,
+         true,
+         {{255, false}, {255, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

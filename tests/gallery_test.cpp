@@ -65,8 +65,8 @@ TEST_F(Gallery, TheCrowdedScenesAreTheirPlainOnesScaled)
         const char* plain;
         std::int64_t particles;
     };
-    for (const Case& c : {Case{"million", "load", 1000000}, Case{"cusp", "circle", 400000},
-                          Case{"refocus", "ellipse", 400000}}) {
+    for (const Case& c :
+         {Case{"million", "load", 1000000}, Case{"cusp", "circle", 400000}, Case{"refocus", "ellipse", 400000}}) {
         const Scene crowded = load(c.crowded);
         const Scene plain = load(c.plain);
         ASSERT_EQ(crowded.room.getSources().size(), plain.room.getSources().size()) << c.crowded;

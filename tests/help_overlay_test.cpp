@@ -138,7 +138,9 @@ TEST_F(HelpPanel, SaysHowTheRunStands)
     light.exposureStops = -1.5f;
     light.longExposure = true;
     for (const Case& c :
-         {Case{LoopState{}, &empty, false,
+         {Case{LoopState{},
+               &empty,
+               false,
                {"running, time forward", "room not turning", "blur on, walls on", "particles 0\n",
                 "device not in use yet"}},
           Case{paused, &withParticles, true, {"paused, time reversed", "blur off, walls on", "particles 3000\n"}},

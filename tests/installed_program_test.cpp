@@ -18,10 +18,7 @@ using TalvineTest::Rgb;
 using TalvineTest::Scratch;
 using TalvineTest::Screenshot;
 
-bool isWhitish(Rgb c)
-{
-    return c.r >= 200 && c.g >= 200 && c.b >= 200;
-}
+bool isWhitish(Rgb c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; }
 
 // Walls and their glow are grey; only particles have colour.
 bool showsParticles(const Screenshot& shot)
@@ -37,10 +34,7 @@ bool showsParticles(const Screenshot& shot)
     return false;
 }
 
-bool hasLine(const std::string& text, const std::string& line)
-{
-    return text.find(line) != std::string::npos;
-}
+bool hasLine(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
 // Runs the program in `scratch` until it has shown a few frames,
 // takes a screenshot, and ends it with Escape; returns the screenshot and its
@@ -109,7 +103,8 @@ TEST_P(ShippedFiles, ComeAfterTheWorkingDirectorysFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ShippedFiles,
-                         ::testing::Values(Program{"installed", TALVINE_INSTALLED_BINARY}, Program{"built", TALVINE_BINARY}),
+                         ::testing::Values(Program{"installed", TALVINE_INSTALLED_BINARY},
+                                           Program{"built", TALVINE_BINARY}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -21,10 +21,7 @@ namespace Kernels = Talvine::Kernels;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-sycl::queue& queue()
-{
-    return Talvine::ParticleField::ColCode::q_shared();
-}
+sycl::queue& queue() { return Talvine::ParticleField::ColCode::q_shared(); }
 
 // A device array of floats filled from, and read back into, host vectors.
 class DeviceFloats {
@@ -63,8 +60,7 @@ TEST(PredictSteps, PredictsEveryCoordinateAndItsStep)
     const DeviceFloats predicted(std::vector<float>(4, nan));
     const DeviceFloats displacement(std::vector<float>(4, nan));
 
-    run(4, Kernels::predictSteps{velocity.get(), timeStep.get(), position.get(), predicted.get(),
-                                 displacement.get()});
+    run(4, Kernels::predictSteps{velocity.get(), timeStep.get(), position.get(), predicted.get(), displacement.get()});
 
     EXPECT_EQ(predicted.values(), (std::vector<float>{-37.0f, 26.5f, 1.0f, 0.5f}));
     EXPECT_EQ(displacement.values(), (std::vector<float>{-45.0f, 22.5f, 0.0f, -1.5f}));
@@ -119,17 +115,15 @@ WallCase shallowStep(std::string name, float sine, bool crossingPoint)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntersectWall,
-    testing::Values(
-        WallCase{"Perpendicular", {0, 0}, {10, 0}, {5, -1}, {0, 2}, true, 0.5f, 0.5f},
-        WallCase{"CrossingBeyondBothEnds", {0, 0}, {10, 0}, {20, -3}, {0, 1}, true, 2.0f, 3.0f},
-        WallCase{"Parallel", {0, 0}, {10, 0}, {0, 1}, {1, 0}, false, 0, 0},
-        WallCase{"OnTheWallsOwnLine", {0, 0}, {10, 0}, {2, 0}, {3, 0}, false, 0, 0},
-        WallCase{"ZeroStep", {0, 0}, {10, 0}, {5, -1}, {0, 0}, false, 0, 0},
-        WallCase{"ZeroLengthWall", {3, 3}, {0, 0}, {5, -1}, {0, 2}, false, 0, 0},
-        WallCase{"NanStep", {0, 0}, {10, 0}, {5, -1}, {nan, 2}, false, 0, 0},
-        shallowStep("SineAtThreshold", 1e-5f, false),
-        shallowStep("SineBelowThreshold", 0.5e-5f, false),
-        shallowStep("SineJustAboveThreshold", 1.0001e-5f, true)),
+    testing::Values(WallCase{"Perpendicular", {0, 0}, {10, 0}, {5, -1}, {0, 2}, true, 0.5f, 0.5f},
+                    WallCase{"CrossingBeyondBothEnds", {0, 0}, {10, 0}, {20, -3}, {0, 1}, true, 2.0f, 3.0f},
+                    WallCase{"Parallel", {0, 0}, {10, 0}, {0, 1}, {1, 0}, false, 0, 0},
+                    WallCase{"OnTheWallsOwnLine", {0, 0}, {10, 0}, {2, 0}, {3, 0}, false, 0, 0},
+                    WallCase{"ZeroStep", {0, 0}, {10, 0}, {5, -1}, {0, 0}, false, 0, 0},
+                    WallCase{"ZeroLengthWall", {3, 3}, {0, 0}, {5, -1}, {0, 2}, false, 0, 0},
+                    WallCase{"NanStep", {0, 0}, {10, 0}, {5, -1}, {nan, 2}, false, 0, 0},
+                    shallowStep("SineAtThreshold", 1e-5f, false), shallowStep("SineBelowThreshold", 0.5e-5f, false),
+                    shallowStep("SineJustAboveThreshold", 1.0001e-5f, true)),
     [](const testing::TestParamInfo<WallCase>& caseInfo) { return caseInfo.param.name; });
 
 struct HitCase {
@@ -210,8 +204,14 @@ TEST(KeepNearestHit, ReplacesOnlyStrictlyNearerCrossings)
     const DeviceFloats nearestWallStart(std::vector<float>(6, 0.0f));
     const DeviceFloats nearestWallVector(std::vector<float>(6, 0.0f));
     const auto visit = [&](Point2f wallStart, const DeviceFloats& stepParam) {
-        run(3, Kernels::keepNearestHit{wallStart, {1, 0}, wallParam.get(), stepParam.get(), nearestStep.get(),
-                                       nearestWallParam.get(), nearestWallStart.get(), nearestWallVector.get()});
+        run(3, Kernels::keepNearestHit{wallStart,
+                                       {1, 0},
+                                       wallParam.get(),
+                                       stepParam.get(),
+                                       nearestStep.get(),
+                                       nearestWallParam.get(),
+                                       nearestWallStart.get(),
+                                       nearestWallVector.get()});
     };
 
     visit({1, 1}, firstStepParam);
@@ -245,7 +245,15 @@ TEST(BounceParticles, ReflectsAboutTheRecordedWallAndStepsPastTheCrossing)
         // Oblique hit on the wall x = 10 listed downwards: only the crossing component turns.
         {"oblique", 0.25f, {10, 10}, {0, -10}, 0.5f, {3, 4}, {9, 4}, {-3, 4}, {10 + offset, 5}},
         // A diagonal wall: the velocity along the normal turns, the speed stays.
-        {"diagonal", 0.0f, {0, 0}, {4, 4}, 0.25f, {2, 0}, {1, 1}, {0, 2}, {1 + offset * diagonal, 1 - offset * diagonal}},
+        {"diagonal",
+         0.0f,
+         {0, 0},
+         {4, 4},
+         0.25f,
+         {2, 0},
+         {1, 1},
+         {0, 2},
+         {1 + offset * diagonal, 1 - offset * diagonal}},
         {"no crossing", Kernels::noCrossing, {0, 0}, {10, 0}, 0.5f, {0, 2}, {5, -1}, {0, 2}, {5, -1}},
         {"NaN step", nan, {0, 0}, {10, 0}, 0.5f, {0, 2}, {5, -1}, {0, 2}, {5, -1}},
     };
@@ -269,8 +277,8 @@ TEST(BounceParticles, ReflectsAboutTheRecordedWallAndStepsPastTheCrossing)
     const DeviceFloats positionCopy(position);
 
     run(n, Kernels::bounceParticles{nearestStep.get(), nearestWallVector.get(), nearestWallStart.get(),
-                                    nearestWallParam.get(), bounceNormal.get(), normalSpeed.get(),
-                                    velocityCopy.get(), positionCopy.get()});
+                                    nearestWallParam.get(), bounceNormal.get(), normalSpeed.get(), velocityCopy.get(),
+                                    positionCopy.get()});
 
     const auto v = velocityCopy.values();
     const auto p = positionCopy.values();

@@ -58,8 +58,8 @@ TEST_P(AgreesWithDouble, OnPointsNearTheLine)
                   static_cast<float>(a.y + s * (static_cast<double>(b.y) - a.y))};
         p = {ulpsAway(p.x, ulps(random)), ulpsAway(p.y, ulps(random))};
         const int expected = doubleOrientation(a, b, p);
-        ASSERT_EQ(orientation(a, b, p), expected) << "a (" << a.x << ", " << a.y << ") b (" << b.x << ", " << b.y
-                                                  << ") p (" << p.x << ", " << p.y << ")";
+        ASSERT_EQ(orientation(a, b, p), expected)
+            << "a (" << a.x << ", " << a.y << ") b (" << b.x << ", " << b.y << ") p (" << p.x << ", " << p.y << ")";
         const float plain = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
         decided += (plain > 0.0f ? 1 : plain < 0.0f ? -1 : 0) == expected;
     }

@@ -123,15 +123,12 @@ TEST(ParticleFieldStore, ColourTableMatchesWholeNamesExactly)
         std::string name;
         Rgba expected;
     } cases[] = {
-        {"red", {255, 0, 0, 255}},      {"blue", {0, 0, 255, 255}},
-        {"green", {0, 255, 0, 255}},    {"orange", {255, 127, 0, 255}},
-        {"yellow", {255, 255, 0, 255}}, {"indigo", {31, 0, 127, 255}},
-        {"violet", {127, 0, 127, 255}}, {"cyan", {0, 255, 255, 255}},
-        {"darkgreen", {0, 127, 0, 255}}, {"magenta", {255, 0, 255, 255}},
-        {"Red", {255, 255, 255, 255}},  {"RED", {255, 255, 255, 255}},
-        {"", {255, 255, 255, 255}},     {"cyan ", {255, 255, 255, 255}},
-        {"dark", {255, 255, 255, 255}}, {"greenish", {255, 255, 255, 255}},
-        {"white", {255, 255, 255, 255}},
+        {"red", {255, 0, 0, 255}},          {"blue", {0, 0, 255, 255}},      {"green", {0, 255, 0, 255}},
+        {"orange", {255, 127, 0, 255}},     {"yellow", {255, 255, 0, 255}},  {"indigo", {31, 0, 127, 255}},
+        {"violet", {127, 0, 127, 255}},     {"cyan", {0, 255, 255, 255}},    {"darkgreen", {0, 127, 0, 255}},
+        {"magenta", {255, 0, 255, 255}},    {"Red", {255, 255, 255, 255}},   {"RED", {255, 255, 255, 255}},
+        {"", {255, 255, 255, 255}},         {"cyan ", {255, 255, 255, 255}}, {"dark", {255, 255, 255, 255}},
+        {"greenish", {255, 255, 255, 255}}, {"white", {255, 255, 255, 255}},
     };
     for (const auto& [name, expected] : cases) {
         ParticleField field;
@@ -143,8 +140,8 @@ TEST(ParticleFieldStore, ColourTableMatchesWholeNamesExactly)
 
 TEST(ParticleFieldStore, ColourNamesListTheTableInOrder)
 {
-    const std::vector<std::string> expected{"red",    "blue", "green",     "orange",  "yellow",
-                                            "indigo", "violet", "cyan", "darkgreen", "magenta"};
+    const std::vector<std::string> expected{"red",    "blue",   "green", "orange",    "yellow",
+                                            "indigo", "violet", "cyan",  "darkgreen", "magenta"};
     EXPECT_EQ(colorNames(), expected);
     for (const std::string& name : colorNames()) {
         ParticleField field;

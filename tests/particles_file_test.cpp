@@ -111,7 +111,8 @@ TEST_F(ParticlesFile, AnyOtherModeReadsPixelsInAnyLayout)
     const TempFile file("p 3 10.5 -20 0 90 red\t4 1e2 2E1\n-45 45.5 white-ish\n");
     Room room;
     loadQuietly(room, file);
-    expectSources(room.getSources(), {{3, 10.5f, -20, 0, 90, 0, 0, "red"}, {4, 100, 20, -45, 45.5f, 0, 0, "white-ish"}});
+    expectSources(room.getSources(),
+                  {{3, 10.5f, -20, 0, 90, 0, 0, "red"}, {4, 100, 20, -45, 45.5f, 0, 0, "white-ish"}});
 }
 
 TEST_F(ParticlesFile, ReadingStopsAtTheFirstRecordThatCannotBeReadWhole)
@@ -200,8 +201,9 @@ TEST_F(ParticlesFile, CountOfTwoToTheThirtyOrMoreStopsReadingWithAMessage)
         Room room;
         const Output output = loadParticles(room, file.name());
         EXPECT_EQ(output.standardOutput, "");
-        EXPECT_EQ(output.standardError, "warning: " + file.name() + ": line 4: expected a count of at most 1073741823, found '" +
-                                            count + "'; kept 2 sources\n");
+        EXPECT_EQ(output.standardError, "warning: " + file.name() +
+                                            ": line 4: expected a count of at most 1073741823, found '" + count +
+                                            "'; kept 2 sources\n");
         expectSources(room.getSources(), {{1, 2, 3, 4, 5, 0, 0, "red"}, {2, 2, 3, 4, 5, 0, 0, "blue"}});
     }
 
@@ -402,9 +404,10 @@ TEST_F(FieldMemory, ManySourcesLeftUnmadeAreCountedAfterTheFirstTen)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 12u) << result.standardError;
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind("error: " + file.name() + ": record " + std::to_string(i + 1) +
-                                                                " (line " + std::to_string(i + 2) + "): 1000000000 particles",
-                                                            0),
+        EXPECT_EQ(lines[static_cast<std::size_t>(i)].rfind("error: " + file.name() + ": record " +
+                                                               std::to_string(i + 1) + " (line " +
+                                                               std::to_string(i + 2) + "): 1000000000 particles",
+                                                           0),
                   0u)
             << lines[static_cast<std::size_t>(i)];
     EXPECT_EQ(lines[10], "error: " + file.name() + ": 3 more sources could not be made for lack of memory");

@@ -82,7 +82,8 @@ Room flowerScene()
 // A star of 30 spikes: walls of 400 px running across many cells at every angle.
 Room spikedRoom()
 {
-    Room room = Testing::roomOf(Testing::polarCorners(60, 500.0f, 500.0f, [](int k) { return k % 2 == 0 ? 1.0 : 0.3; }));
+    Room room =
+        Testing::roomOf(Testing::polarCorners(60, 500.0f, 500.0f, [](int k) { return k % 2 == 0 ? 1.0 : 0.3; }));
     room.initField({3000, 1060, 540, 0, 360, 0, 0, "green"});
     return room;
 }
@@ -126,9 +127,14 @@ INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
                                            RoomCase{"TurningRoom", Testing::defaultRoom, Testing::turnPerUpdate},
                                            RoomCase{"UnevenFields", unevenFieldsRoom, 0.0f},
                                            RoomCase{"DyingFields", dyingFieldsRoom, 0.0f, 1000, 260},
-                                           RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate, 1000, 260},
+                                           RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate, 1000,
+                                                    260},
                                            RoomCase{"FlowerTurning", flowerScene, Testing::turnPerUpdate, 300, 30},
-                                           RoomCase{"Ellipse2000", [] { return Testing::ellipseRoom(2000, 1000, {960, 110}); }, 0.0f, 100, 25},
+                                           RoomCase{"Ellipse2000",
+                                                    [] {
+                                                        return Testing::ellipseRoom(2000, 1000, {960, 110});
+                                                    },
+                                                    0.0f, 100, 25},
                                            RoomCase{"WallsAcrossCells", spikedRoom, 0.0f, 500},
                                            RoomCase{"GridFieldsThatDie", dyingGridFieldsRoom, 0.0f, 400}),
                          [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });

@@ -53,7 +53,8 @@ int framesIn(const fs::path& clip)
         return std::stoi(commandOutput("identify " + quoted(clip) + " | wc -l"));
     }
     return std::stoi(commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                   "stream=nb_read_frames -of csv=p=0 " + quoted(clip)));
+                                   "stream=nb_read_frames -of csv=p=0 " +
+                                   quoted(clip)));
 }
 
 class Recording : public ::testing::Test {

@@ -45,10 +45,7 @@ std::ostream& operator<<(std::ostream& out, const Rgba& c)
     return out << "rgba(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
 }
 
-int brightest(const Rgba& c)
-{
-    return std::max({c.r, c.g, c.b});
-}
+int brightest(const Rgba& c) { return std::max({c.r, c.g, c.b}); }
 
 // Hue in degrees, as HSV defines it.
 double hueOf(const Rgba& c)
@@ -92,8 +89,9 @@ public:
     {
         int count = 0;
         for (std::size_t i = 0; i < data.size(); i += 4) {
-            count += !std::equal(data.begin() + static_cast<std::ptrdiff_t>(i), data.begin() + static_cast<std::ptrdiff_t>(i + 4),
-                other.data.begin() + static_cast<std::ptrdiff_t>(i));
+            count += !std::equal(data.begin() + static_cast<std::ptrdiff_t>(i),
+                                 data.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                                 other.data.begin() + static_cast<std::ptrdiff_t>(i));
         }
         return count;
     }
@@ -120,7 +118,7 @@ void addRing(Talvine::ParticleField& field, float centreX, float centreY, float 
     for (int i = 0; i < count; ++i) {
         const double angle = 2.0 * std::numbers::pi * i / count;
         field.addParticle(std::round(centreX + radius * static_cast<float>(std::cos(angle))),
-            std::round(centreY + radius * static_cast<float>(std::sin(angle))), 0.0f, 0.0f);
+                          std::round(centreY + radius * static_cast<float>(std::sin(angle))), 0.0f, 0.0f);
     }
 }
 
@@ -140,7 +138,7 @@ protected:
 
     // Draws the scene into a fresh render texture and reads it back.
     static Pixels sceneOf(const Talvine::Room& room, const Talvine::PointList& walls, bool withWalls = true,
-        Talvine::Look look = Talvine::Look::solid)
+                          Talvine::Look look = Talvine::Look::solid)
     {
         const raylib::RenderTexture target(width, height);
         BeginTextureMode(target);
@@ -153,13 +151,13 @@ protected:
     }
 
     // Draws a whole frame onto the window and reads back the frame just shown.
-    static Pixels frameOf(const Talvine::Room& room, const Talvine::PointList& walls, bool blurOn, bool showWalls, bool showFps,
-        Talvine::Look look = Talvine::Look::solid)
+    static Pixels frameOf(const Talvine::Room& room, const Talvine::PointList& walls, bool blurOn, bool showWalls,
+                          bool showFps, Talvine::Look look = Talvine::Look::solid)
     {
         return frameOf(*resources, room, walls, blurOn, showWalls, showFps, look);
     }
     static Pixels frameOf(Talvine::RenderResources& render, const Talvine::Room& room, const Talvine::PointList& walls,
-        bool blurOn, bool showWalls, bool showFps, Talvine::Look look)
+                          bool blurOn, bool showWalls, bool showFps, Talvine::Look look)
     {
         render.drawFrame(room, walls, blurOn, showWalls, showFps, look);
         glReadBuffer(GL_BACK);
@@ -265,10 +263,9 @@ TEST_F(Rendering, SolidMarksArePixelForPixelTheLineMarksOfTheRasteriser)
             const float b = down;
             // The rasteriser itself lights different pixels in different places of the
             // frame for a position on a border of its rule; those are checked below.
-            const bool onBorder = std::fabs(b - 0.5f) < nearTheRuleBorders ||
-                                  std::fabs(a - b - 0.5f) < nearTheRuleBorders ||
-                                  std::fabs(b - a - 0.5f) < nearTheRuleBorders ||
-                                  std::fabs(a + b - 1.5f) < nearTheRuleBorders;
+            const bool onBorder =
+                std::fabs(b - 0.5f) < nearTheRuleBorders || std::fabs(a - b - 0.5f) < nearTheRuleBorders ||
+                std::fabs(b - a - 0.5f) < nearTheRuleBorders || std::fabs(a + b - 1.5f) < nearTheRuleBorders;
             if (onBorder) {
                 continue;
             }
@@ -284,10 +281,10 @@ TEST_F(Rendering, SolidMarksArePixelForPixelTheLineMarksOfTheRasteriser)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
     for (const Talvine::Point2f p : std::initializer_list<Talvine::Point2f>{
-             {-0.2f, 300.1f}, {-0.7f, 310.2f}, {-1.2f, 320.9f}, {1919.3f, 600.1f}, {1919.9f, 610.1f}, {1920.2f, 620.6f},
-             {700.9f, -0.3f}, {710.2f, -0.4f}, {720.8f, -1.2f}, {730.3f, 1079.7f}, {740.9f, 1079.9f}, {750.1f, 1080.3f},
-             {-0.8f, -0.9f}, {1919.9f, 1079.9f}, {-5000.0f, 300.0f}, {300.0f, 1.0e9f}, {nan, 400.0f}, {400.0f, nan},
-             {infinity, 500.0f}, {500.0f, -infinity}}) {
+             {-0.2f, 300.1f},   {-0.7f, 310.2f},   {-1.2f, 320.9f}, {1919.3f, 600.1f},  {1919.9f, 610.1f},
+             {1920.2f, 620.6f}, {700.9f, -0.3f},   {710.2f, -0.4f}, {720.8f, -1.2f},    {730.3f, 1079.7f},
+             {740.9f, 1079.9f}, {750.1f, 1080.3f}, {-0.8f, -0.9f},  {1919.9f, 1079.9f}, {-5000.0f, 300.0f},
+             {300.0f, 1.0e9f},  {nan, 400.0f},     {400.0f, nan},   {infinity, 500.0f}, {500.0f, -infinity}}) {
         positions.push_back(p);
     }
     const Pixels lines = lineMarksOf(positions);
@@ -382,7 +379,8 @@ TEST_F(Rendering, TheCounterIsDrawnSharpOverTheBlurredFrame)
                     continue;
                 }
                 ++lit;
-                const bool counterColour = c == Rgba{0, 158, 47, 255} || c == Rgba{255, 161, 0, 255} || c == Rgba{230, 41, 55, 255};
+                const bool counterColour =
+                    c == Rgba{0, 158, 47, 255} || c == Rgba{255, 161, 0, 255} || c == Rgba{230, 41, 55, 255};
                 EXPECT_TRUE(counterColour) << "blur " << blurOn << " at " << x << "," << y;
             }
         }
@@ -396,9 +394,9 @@ struct NamedColour {
 };
 
 const NamedColour colourTable[] = {
-    {"red", {255, 0, 0, 255}},     {"blue", {0, 0, 255, 255}},      {"green", {0, 255, 0, 255}},
-    {"orange", {255, 127, 0, 255}}, {"yellow", {255, 255, 0, 255}}, {"indigo", {31, 0, 127, 255}},
-    {"violet", {127, 0, 127, 255}}, {"cyan", {0, 255, 255, 255}},   {"darkgreen", {0, 127, 0, 255}},
+    {"red", {255, 0, 0, 255}},       {"blue", {0, 0, 255, 255}},     {"green", {0, 255, 0, 255}},
+    {"orange", {255, 127, 0, 255}},  {"yellow", {255, 255, 0, 255}}, {"indigo", {31, 0, 127, 255}},
+    {"violet", {127, 0, 127, 255}},  {"cyan", {0, 255, 255, 255}},   {"darkgreen", {0, 127, 0, 255}},
     {"magenta", {255, 0, 255, 255}},
 };
 
@@ -440,7 +438,8 @@ TEST_F(Rendering, EveryCloudKeepsTheHueOfItsColourInTheGlow)
         // Where light gathers it may grow brighter than one particle, never dimmer.
         EXPECT_GE(brightestLevel, brightest(colour.rgb)) << colour.name << ": the glow dims the colour";
         EXPECT_LE(worstShift, 10.0) << colour.name << " shifts to " << worst;
-        EXPECT_GE(brightest(pixels.at(1200, 540)), brightest(colour.rgb) * 3 / 4) << colour.name << ": the lone particle";
+        EXPECT_GE(brightest(pixels.at(1200, 540)), brightest(colour.rgb) * 3 / 4)
+            << colour.name << ": the lone particle";
     }
 }
 
@@ -474,7 +473,8 @@ TEST_F(Rendering, TheGlowFadesSmoothlyOverSeveralPixelsAlikeAlongBothAxes)
         }
         EXPECT_EQ(profile[0], 255) << c.name;
         for (int d = 1; d <= 5; ++d) {
-            EXPECT_LT(profile[static_cast<std::size_t>(d)], profile[static_cast<std::size_t>(d - 1)]) << c.name << " at " << d;
+            EXPECT_LT(profile[static_cast<std::size_t>(d)], profile[static_cast<std::size_t>(d - 1)])
+                << c.name << " at " << d;
         }
         EXPECT_GT(profile[4], 30) << c.name << ": the halo is thin";
         EXPECT_EQ(profile[8], 0) << c.name;
@@ -490,10 +490,10 @@ TEST_F(Rendering, TheGlowFadesSmoothlyOverSeveralPixelsAlikeAlongBothAxes)
 TEST_F(Rendering, LightAddsUpInItsColourWhereSolidMarksCoverEachOther)
 {
     Talvine::Room room;
-    room.initField(source(1, 100.0f, 100.0f, "red"));  // a lone particle
-    room.initField(source(2, 200.0f, 100.0f, "red"));  // two on one pixel
-    room.initField(source(9, 300.0f, 100.0f, "red"));  // a small fold
-    room.initField(source(1, 400.0f, 100.0f, "red"));  // red, then blue over it
+    room.initField(source(1, 100.0f, 100.0f, "red")); // a lone particle
+    room.initField(source(2, 200.0f, 100.0f, "red")); // two on one pixel
+    room.initField(source(9, 300.0f, 100.0f, "red")); // a small fold
+    room.initField(source(1, 400.0f, 100.0f, "red")); // red, then blue over it
     room.initField(source(1, 400.0f, 100.0f, "blue"));
     room.initField(source(1, 500.0f, 100.0f, "green")); // over a wall
     const Talvine::PointList wallUnderGreen{{450.0f, 100.5f}, {550.0f, 100.5f}};
@@ -601,7 +601,8 @@ TEST_F(Rendering, TheTenColoursStayApartInTheLightLookAtEveryDensity)
     const int densities[] = {1, 30, 3000};
     Talvine::Room room;
     const auto placeOf = [](std::size_t colour, std::size_t density) {
-        return Talvine::Point2f{200.0f + 160.0f * static_cast<float>(colour), 300.0f + 200.0f * static_cast<float>(density)};
+        return Talvine::Point2f{200.0f + 160.0f * static_cast<float>(colour),
+                                300.0f + 200.0f * static_cast<float>(density)};
     };
     for (std::size_t c = 0; c < std::size(colourTable); ++c) {
         for (std::size_t d = 0; d < std::size(densities); ++d) {
@@ -623,8 +624,9 @@ TEST_F(Rendering, TheTenColoursStayApartInTheLightLookAtEveryDensity)
                                             std::abs(pixel.b - shown[other].b)});
                 // Apart by a quarter of the brighter one's level, and by more than a few 8-bit steps.
                 const int level = std::max(brightest(pixel), brightest(shown[other]));
-                EXPECT_GE(apart, std::max(level / 4, 12)) << colourTable[c].name << " and " << colourTable[other].name << " at "
-                                     << densities[d] << ": " << pixel << " and " << shown[other];
+                EXPECT_GE(apart, std::max(level / 4, 12))
+                    << colourTable[c].name << " and " << colourTable[other].name << " at " << densities[d] << ": "
+                    << pixel << " and " << shown[other];
             }
             shown.push_back(pixel);
         }
@@ -687,13 +689,13 @@ TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheUnskippedFrameWithoutItsClearsA
     room.initField(source(0, 0.0f, 0.0f, "orange"));
     addRing(room.getField(0), 700.0f, 500.0f, 80.0f, 1200);
     room.initField(source(40, 760.0f, 500.0f, "violet")); // over the ring
-    room.initField(source(1, 1900.0f, 5.0f, "cyan"));      // at the frame's edge
+    room.initField(source(1, 1900.0f, 5.0f, "cyan"));     // at the frame's edge
     room.initField(source(1, 300.0f, 800.0f, "green"));
-    room.getField(3).setDecay(1.0f, 0.6f);                  // a faded field
+    room.getField(3).setDecay(1.0f, 0.6f); // a faded field
     room.getField(3).updateField({});
     // The first wall comes from far off the frame, down and left of it.
-    const Talvine::PointList walls{{-1.0e7f, 1.0e7f}, {100.5f, 100.5f}, {1800.5f, 150.5f}, {900.5f, 1000.5f},
-                                   {100.5f, 100.5f}};
+    const Talvine::PointList walls{
+        {-1.0e7f, 1.0e7f}, {100.5f, 100.5f}, {1800.5f, 150.5f}, {900.5f, 1000.5f}, {100.5f, 100.5f}};
 
     // A different frame first, lit all across a band, so that anything left over from it would show.
     Talvine::Room other;
@@ -761,8 +763,8 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
     addRing(room.getField(0), 700.0f, 500.0f, 80.0f, 1200);
 
     for (const Case& c : cases) {
-        const std::filesystem::path directory = std::filesystem::temp_directory_path() /
-            ("talvine-render-" + std::to_string(::getpid()) + "-" + c.name);
+        const std::filesystem::path directory =
+            std::filesystem::temp_directory_path() / ("talvine-render-" + std::to_string(::getpid()) + "-" + c.name);
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory / "shaders");
         for (const char* other : {"shaders/rotate.fs", "shaders/marks.fs", "shaders/light.fs"}) {

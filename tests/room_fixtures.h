@@ -29,8 +29,8 @@ inline Room defaultRoom()
 inline Room notchedRoom(std::int32_t particles)
 {
     Room room(1920, 1080, 60);
-    for (const Point2f corner : PointList{{300, 200}, {1600, 200}, {1600, 900}, {1100, 900},
-                                          {1100, 450}, {800, 450}, {800, 900}, {300, 900}})
+    for (const Point2f corner :
+         PointList{{300, 200}, {1600, 200}, {1600, 900}, {1100, 900}, {1100, 450}, {800, 450}, {800, 900}, {300, 900}})
         room.addCorner(corner.x, corner.y);
     room.checkCorners();
     room.initField({particles, 960, 320, 0, 360, 0, 0, "cyan"});

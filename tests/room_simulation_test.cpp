@@ -120,8 +120,8 @@ TEST(RoomSimulation, RectangleKeepsItsCloud)
 TEST(RoomSimulation, NonConvexRoomKeepsItsCloud)
 {
     // A block with a notch cut up from its lower edge; the cloud starts in the upper bar.
-    const PointList notched{{300, 200}, {1600, 200}, {1600, 900}, {1100, 900},
-                            {1100, 450}, {800, 450}, {800, 900}, {300, 900}};
+    const PointList notched{{300, 200},  {1600, 200}, {1600, 900}, {1100, 900},
+                            {1100, 450}, {800, 450},  {800, 900},  {300, 900}};
     constexpr int updates = 600;
 
     const RunResult result = simulate(notched, {960, 320}, updates);

@@ -17,9 +17,9 @@
 namespace Talvine {
 namespace {
 
+using Testing::expectPoints;
 using Testing::RoomSettingsTest;
 using Testing::TempFile;
-using Testing::expectPoints;
 
 constexpr const char* exampleRoom = "r\n0.1 0.1\n0.9 0.1\n0.9 0.9\n0.1 0.9\n";
 const PointList exampleCorners = {{192, 108}, {1728, 108}, {1728, 972}, {192, 972}, {192, 108}};
@@ -176,12 +176,14 @@ INSTANTIATE_TEST_SUITE_P(
                      {0.1f, 0.9f, 0.1f, 0.9f},
                      "warning: PATH: the room is 0.8 x 0.8 px, less than a pixel across: its corners are read as "
                      "pixels; a first byte 'r' reads them as fractions of the screen\n"},
-        RoomFileCase{"a room of fractions less than a pixel across",
-                     "r\n0.1 0.1\n0.1004 0.1\n0.1004 0.1004\n",
-                     {{192.0f, 108.0f}, {0.1004f * 1920.0f, 108.0f}, {0.1004f * 1920.0f, 0.1004f * 1080.0f}, {192.0f, 108.0f}},
-                     {(192.0f + 0.1004f * 1920.0f + 0.1004f * 1920.0f) * (1.0f / 3.0f), (108.0f + 108.0f + 0.1004f * 1080.0f) * (1.0f / 3.0f)},
-                     {192.0f, 0.1004f * 1920.0f, 108.0f, 0.1004f * 1080.0f},
-                     "warning: PATH: the room is 0.768005 x 0.431999 px, less than a pixel across\n"},
+        RoomFileCase{
+            "a room of fractions less than a pixel across",
+            "r\n0.1 0.1\n0.1004 0.1\n0.1004 0.1004\n",
+            {{192.0f, 108.0f}, {0.1004f * 1920.0f, 108.0f}, {0.1004f * 1920.0f, 0.1004f * 1080.0f}, {192.0f, 108.0f}},
+            {(192.0f + 0.1004f * 1920.0f + 0.1004f * 1920.0f) * (1.0f / 3.0f),
+             (108.0f + 108.0f + 0.1004f * 1080.0f) * (1.0f / 3.0f)},
+            {192.0f, 0.1004f * 1920.0f, 108.0f, 0.1004f * 1080.0f},
+            "warning: PATH: the room is 0.768005 x 0.431999 px, less than a pixel across\n"},
         RoomFileCase{"a closing corner in the file is one corner of the mean",
                      "\n0 0\n10 0\n10 10\n0 0\n",
                      {{0, 0}, {10, 0}, {10, 10}, {0, 0}},
@@ -319,8 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RoomSettings, SelfClosedSquareHasTheCenterBoxAndSourcesOfTheOpenOne)
 {
     const TempFile sources("r\n1 1 1 2 3 red\n");
-    for (const char* square : {"\n100 100\n1800 100\n1800 1000\n100 1000\n",
-                               "\n100 100\n1800 100\n1800 1000\n100 1000\n100 100\n"}) {
+    for (const char* square :
+         {"\n100 100\n1800 100\n1800 1000\n100 1000\n", "\n100 100\n1800 100\n1800 1000\n100 1000\n100 100\n"}) {
         SCOPED_TRACE(square);
         Room room = loadedRoom(square);
         expectPoints(room.getCorners(), {{100, 100}, {1800, 100}, {1800, 1000}, {100, 1000}, {100, 100}});
@@ -407,8 +409,9 @@ TEST_F(RoomSettings, SecondLoadAppendsCornersAndTakesTheCenterFromTheSecondFile)
     const TempFile second("\n100 100\n200 100\n200 400\n");
     room.loadRoom(second.name());
     // The closing copy is of the whole list's first corner.
-    expectPoints(room.getCorners(), {{192, 108}, {1728, 108}, {1728, 972}, {192, 972}, {192, 108},
-                                     {100, 100}, {200, 100}, {200, 400}, {192, 108}});
+    expectPoints(
+        room.getCorners(),
+        {{192, 108}, {1728, 108}, {1728, 972}, {192, 972}, {192, 108}, {100, 100}, {200, 100}, {200, 400}, {192, 108}});
     const float third = 1.0f / 3.0f;
     expectCenter(room, {500.0f * third, 600.0f * third});
     expectBox(room, {100, 1728, 100, 972});
@@ -577,8 +580,14 @@ TEST(RoomContains, EvenOddRuleOverTheWallsAsTheyStand)
 {
     // A U: two prongs joined at the bottom, the notch between them outside.
     Room u;
-    for (const auto& [x, y] : {std::pair{100.0f, 100.0f}, {200.0f, 100.0f}, {200.0f, 300.0f}, {300.0f, 300.0f},
-                               {300.0f, 100.0f}, {400.0f, 100.0f}, {400.0f, 400.0f}, {100.0f, 400.0f}}) {
+    for (const auto& [x, y] : {std::pair{100.0f, 100.0f},
+                               {200.0f, 100.0f},
+                               {200.0f, 300.0f},
+                               {300.0f, 300.0f},
+                               {300.0f, 100.0f},
+                               {400.0f, 100.0f},
+                               {400.0f, 400.0f},
+                               {100.0f, 400.0f}}) {
         u.addCorner(x, y);
     }
     u.checkCorners();
@@ -587,10 +596,10 @@ TEST(RoomContains, EvenOddRuleOverTheWallsAsTheyStand)
         Point2f point;
         bool inside;
     };
-    for (const Case& c : {Case{{150, 150}, true}, Case{{350, 150}, true}, Case{{250, 350}, true},
-                          Case{{250, 150}, false}, Case{{250, 299}, false}, Case{{50, 250}, false},
-                          Case{{450, 250}, false}, Case{{250, 450}, false}, Case{{150, 50}, false},
-                          Case{{nan, 150}, false}, Case{{150, nan}, false}}) {
+    for (const Case& c :
+         {Case{{150, 150}, true}, Case{{350, 150}, true}, Case{{250, 350}, true}, Case{{250, 150}, false},
+          Case{{250, 299}, false}, Case{{50, 250}, false}, Case{{450, 250}, false}, Case{{250, 450}, false},
+          Case{{150, 50}, false}, Case{{nan, 150}, false}, Case{{150, nan}, false}}) {
         EXPECT_EQ(u.contains(c.point), c.inside) << c.point.x << "," << c.point.y;
     }
 

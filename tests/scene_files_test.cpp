@@ -26,8 +26,9 @@ namespace fs = std::filesystem;
 // A scratch directory, removed with everything in it.
 class Folder {
 public:
-    Folder() : dir(fs::temp_directory_path() / ("talvine-scenes-" + std::to_string(::getpid()) + "-" +
-                                                std::to_string(++count)))
+    Folder()
+        : dir(fs::temp_directory_path() /
+              ("talvine-scenes-" + std::to_string(::getpid()) + "-" + std::to_string(++count)))
     {
         fs::create_directories(dir);
     }
@@ -105,8 +106,9 @@ TEST_F(SceneFilesTest, MissingChosenFilesStopTheRunButMissingDefaultsDoNot)
     for (const Case& c : std::vector<Case>{
              {{}, ""},
              {{"--scene", "here"}, ""},
-             {{"--scene", "elipse"}, "there is no scene 'elipse' (rooms/elipse.room and particles/elipse.prtc); "
-                                     "the scenes are: here"},
+             {{"--scene", "elipse"},
+              "there is no scene 'elipse' (rooms/elipse.room and particles/elipse.prtc); "
+              "the scenes are: here"},
              {{"--room", missing, "--particles", file.name()}, "the room file '" + missing + "' does not exist"},
              {{"--particles", missing}, "the particles file '" + missing + "' does not exist"},
              {{"--scene", "here", "--particles", missing}, "does not exist"},
@@ -174,7 +176,6 @@ TEST_F(SceneFilesTest, SavingMakesMissingFolders)
 {
     const Folder work;
     EXPECT_TRUE(saveScene(sceneToSave(), work.path()).saved) << "rooms/ and particles/ are made";
-
 }
 
 TEST_F(SceneFilesTest, SavingIntoAFolderThatCannotBeWrittenSaysWhyAndLeavesNoFile)

@@ -21,9 +21,9 @@ TEST(TimeControl, SpeedsRunFromAnEighthToEightTimes)
         const char* text;
         std::optional<int> power;
     };
-    for (const Case& c : {Case{"1/8", -3}, Case{"1/4x", -2}, Case{"1/2", -1}, Case{"1", 0}, Case{"2X", 1},
-                          Case{"4", 2}, Case{"8x", 3}, Case{"16", std::nullopt}, Case{"3", std::nullopt},
-                          Case{"", std::nullopt}, Case{"0.5", std::nullopt}}) {
+    for (const Case& c :
+         {Case{"1/8", -3}, Case{"1/4x", -2}, Case{"1/2", -1}, Case{"1", 0}, Case{"2X", 1}, Case{"4", 2}, Case{"8x", 3},
+          Case{"16", std::nullopt}, Case{"3", std::nullopt}, Case{"", std::nullopt}, Case{"0.5", std::nullopt}}) {
         EXPECT_EQ(TimeControl::parseSpeed(c.text), c.power) << c.text;
     }
     TimeControl time;

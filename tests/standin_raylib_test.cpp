@@ -46,10 +46,7 @@ void PrintTo(const Rgba& c, std::ostream* out)
     *out << "rgba(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << "," << int{c.a} << ")";
 }
 
-Rgba rgba(Color c)
-{
-    return {c.r, c.g, c.b, c.a};
-}
+Rgba rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
 
 // Pixels with y counted downwards from the top row, as raylib's coordinates run.
 class PixelImage {
@@ -63,8 +60,9 @@ public:
     int height() const { return height_; }
     Rgba at(int x, int y) const
     {
-        const auto* p = &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                  static_cast<std::size_t>(x)) * 4];
+        const auto* p =
+            &pixels_[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) *
+                     4];
         return {p[0], p[1], p[2], p[3]};
     }
     int litCount() const
@@ -194,7 +192,8 @@ TEST(RaylibStandinWithoutDisplay, StartFailsWithoutExitAndEverythingAfterIsHarml
     const std::string log = capturedStdout([] { InitWindow(320, 240, "no display"); });
     EXPECT_FALSE(IsWindowReady());
     EXPECT_TRUE(WindowShouldClose());
-    EXPECT_THAT(log, HasSubstr("WARNING: GLFW: Error: 65544 Description: X11: The DISPLAY environment variable is missing\n"));
+    EXPECT_THAT(
+        log, HasSubstr("WARNING: GLFW: Error: 65544 Description: X11: The DISPLAY environment variable is missing\n"));
     EXPECT_THAT(log, HasSubstr("WARNING: GLFW: Failed to initialize GLFW\n"));
     EXPECT_THAT(log, HasSubstr("WARNING: SYSTEM: Failed to initialize platform\n"));
 
@@ -298,13 +297,13 @@ TEST_F(WindowTest, BlendModesApplyToTheGeometryQueuedUnderThem)
         // Queued before the mode changes, so it is still alpha blended: it covers the pixel.
         markPixel(5, 5, Color{0, 0, 200, 255});
         BeginBlendMode(BLEND_ADDITIVE);
-        markPixel(6, 5, Color{0, 0, 200, 255});  // adds
-        markPixel(7, 5, Color{200, 0, 0, 128});  // adds half of its colour
+        markPixel(6, 5, Color{0, 0, 200, 255}); // adds
+        markPixel(7, 5, Color{200, 0, 0, 128}); // adds half of its colour
         markPixel(8, 5, Color{200, 0, 0, 255});
-        markPixel(8, 5, Color{200, 0, 0, 255});  // saturates
+        markPixel(8, 5, Color{200, 0, 0, 255}); // saturates
         EndBlendMode();
         markPixel(9, 5, Color{200, 0, 0, 255});
-        markPixel(9, 5, Color{0, 200, 0, 255});  // alpha blending again: covers
+        markPixel(9, 5, Color{0, 200, 0, 255}); // alpha blending again: covers
     });
     EXPECT_EQ(image.at(5, 5), (Rgba{0, 0, 200, 255}));
     EXPECT_EQ(image.at(6, 5), (Rgba{100, 0, 200, 255}));
@@ -547,10 +546,7 @@ TEST_F(WindowTest, FrameRateCounterBeforeTheFirstFrameIsARedZeroOfRaylibSize)
     EXPECT_GT(ink, 100);
 }
 
-int runXdotool(const std::string& arguments)
-{
-    return std::system(("xdotool " + arguments).c_str());
-}
+int runXdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()); }
 
 // Runs frames at 60 per second and counts those in which the condition holds.
 int countFrames(int frames, const std::function<bool()>& condition)
@@ -716,7 +712,8 @@ TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)
     ASSERT_EQ(width, windowWidth);
     ASSERT_EQ(height, windowHeight);
     const auto pixelAt = [&](int x, int y) {
-        const unsigned char* p = pixels.get() + (static_cast<std::size_t>(y) * windowWidth + static_cast<std::size_t>(x)) * 4;
+        const unsigned char* p =
+            pixels.get() + (static_cast<std::size_t>(y) * windowWidth + static_cast<std::size_t>(x)) * 4;
         return Rgba{p[0], p[1], p[2], p[3]};
     };
     EXPECT_EQ(pixelAt(20, 30), rgba(RED));
@@ -767,4 +764,4 @@ TEST(RaylibCppStandin, OwnersOpenLoadAndReleaseOnceInOrder)
     SetTraceLogLevel(LOG_INFO);
 }
 
-}  // namespace
+} // namespace

@@ -105,7 +105,8 @@ std::string everyIndexRunsOnce(sycl::queue& q)
     const std::vector<std::uint32_t> zeros(count, 0);
     copy(q, v, zeros.data(), count * sizeof(std::uint32_t));
     q.submit([&](sycl::handler& h) {
-        h.parallel_for(sycl::range<1>(count), [=](sycl::id<1> i) { std::atomic_ref<std::uint32_t>{v[i]}.fetch_add(1); });
+        h.parallel_for(sycl::range<1>(count),
+                       [=](sycl::id<1> i) { std::atomic_ref<std::uint32_t>{v[i]}.fetch_add(1); });
     });
     q.wait();
     std::vector<std::uint32_t> result(count);
@@ -296,9 +297,7 @@ TEST(StandinSyclKernel, ManyLaunchesInARowEachCoverTheirRange)
         copy(q, v, zeros.data(), largest * sizeof(std::uint32_t));
         for (std::size_t launch = 0; launch < 2'000; ++launch) {
             const std::size_t count = 1 + launch * 7'919 % largest;
-            q.submit([&](sycl::handler& h) {
-                h.parallel_for(sycl::range<1>(count), [=](sycl::id<1> i) { ++v[i]; });
-            });
+            q.submit([&](sycl::handler& h) { h.parallel_for(sycl::range<1>(count), [=](sycl::id<1> i) { ++v[i]; }); });
         }
         q.wait();
         std::vector<std::uint32_t> result(largest);
@@ -461,13 +460,20 @@ TEST(StandinSyclMemory, AllocationsAreUsableAndImpossibleOnesAreNull)
 TEST(StandinSyclErrors, ErrcValuesAndTheExceptionType)
 {
     const std::vector<std::pair<sycl::errc, int>> codes = {
-        {sycl::errc::success, 0},      {sycl::errc::runtime, 1},
-        {sycl::errc::kernel, 2},       {sycl::errc::accessor, 3},
-        {sycl::errc::nd_range, 4},     {sycl::errc::event, 5},
-        {sycl::errc::kernel_argument, 6}, {sycl::errc::build, 7},
-        {sycl::errc::invalid, 8},      {sycl::errc::memory_allocation, 9},
-        {sycl::errc::platform, 10},    {sycl::errc::profiling, 11},
-        {sycl::errc::feature_not_supported, 12}, {sycl::errc::kernel_not_supported, 13},
+        {sycl::errc::success, 0},
+        {sycl::errc::runtime, 1},
+        {sycl::errc::kernel, 2},
+        {sycl::errc::accessor, 3},
+        {sycl::errc::nd_range, 4},
+        {sycl::errc::event, 5},
+        {sycl::errc::kernel_argument, 6},
+        {sycl::errc::build, 7},
+        {sycl::errc::invalid, 8},
+        {sycl::errc::memory_allocation, 9},
+        {sycl::errc::platform, 10},
+        {sycl::errc::profiling, 11},
+        {sycl::errc::feature_not_supported, 12},
+        {sycl::errc::kernel_not_supported, 13},
         {sycl::errc::backend_mismatch, 14},
     };
     for (const auto& [code, value] : codes) {

@@ -72,8 +72,8 @@ Updated byScalar(const TwinCase& c)
     Updated field = start(c);
     for (std::size_t i = 0; i < field.positions.size(); ++i) {
         std::int32_t rescues = 0;
-        Kernels::updateParticle(roomWallsOf(walls.data(), c.corners), c.timeStep, field.positions[i], field.velocities[i],
-                                rescues);
+        Kernels::updateParticle(roomWallsOf(walls.data(), c.corners), c.timeStep, field.positions[i],
+                                field.velocities[i], rescues);
         field.rescues += rescues;
     }
     return field;
@@ -113,8 +113,8 @@ Updated byPasses(const TwinCase& c, Passes passes)
             return ::testing::AssertionFailure()
                    << "particle " << i << ": expected (" << expected.positions[i].x << ", " << expected.positions[i].y
                    << ") moving (" << expected.velocities[i].x << ", " << expected.velocities[i].y << "), got ("
-                   << actual.positions[i].x << ", " << actual.positions[i].y << ") moving ("
-                   << actual.velocities[i].x << ", " << actual.velocities[i].y << ")";
+                   << actual.positions[i].x << ", " << actual.positions[i].y << ") moving (" << actual.velocities[i].x
+                   << ", " << actual.velocities[i].y << ")";
     }
     if (expected.rescues != actual.rescues)
         return ::testing::AssertionFailure() << "rescued " << actual.rescues << " instead of " << expected.rescues;
@@ -171,12 +171,25 @@ INSTANTIATE_TEST_SUITE_P(
         TwinCase{"StuckInTheWedgesTip", wedge, {{{90, 0}, {-100, 0.5f}}, {{50, 0}, {-60, -0.1f}}}},
         // Blocks the particles do not fill, and one more than a block.
         TwinCase{"OneParticleInItsBlock", square, {{{5, 5}, {4.9f, 0}}}},
-        TwinCase{"SevenInABlock", square,
-                 {{{1, 1}, {-1.5f, 0}}, {{2, 2}, {0, -2.5f}}, {{9, 9}, {1.5f, 1.5f}}, {{5, 5}, {0, 0}},
-                  {{0, 0}, {1, 1}}, {{10, 10}, {-1, 0}}, {{3, 9.5f}, {0.25f, 1}}}},
-        TwinCase{"NineInTwoBlocks", square,
-                 {{{1, 1}, {-1.5f, 0}}, {{2, 2}, {0, -2.5f}}, {{9, 9}, {1.5f, 1.5f}}, {{5, 5}, {0, 0}},
-                  {{0, 0}, {1, 1}}, {{10, 10}, {-1, 0}}, {{3, 9.5f}, {0.25f, 1}}, {{8, 0.5f}, {2, -1}},
+        TwinCase{"SevenInABlock",
+                 square,
+                 {{{1, 1}, {-1.5f, 0}},
+                  {{2, 2}, {0, -2.5f}},
+                  {{9, 9}, {1.5f, 1.5f}},
+                  {{5, 5}, {0, 0}},
+                  {{0, 0}, {1, 1}},
+                  {{10, 10}, {-1, 0}},
+                  {{3, 9.5f}, {0.25f, 1}}}},
+        TwinCase{"NineInTwoBlocks",
+                 square,
+                 {{{1, 1}, {-1.5f, 0}},
+                  {{2, 2}, {0, -2.5f}},
+                  {{9, 9}, {1.5f, 1.5f}},
+                  {{5, 5}, {0, 0}},
+                  {{0, 0}, {1, 1}},
+                  {{10, 10}, {-1, 0}},
+                  {{3, 9.5f}, {0.25f, 1}},
+                  {{8, 0.5f}, {2, -1}},
                   {{0.5f, 8}, {-1, 2}}}}),
     [](const ::testing::TestParamInfo<TwinCase>& caseInfo) { return caseInfo.param.name; });
 

@@ -108,8 +108,8 @@ struct Checked {
     if (whole.wall != nearest.wall ||
         (whole.wall != nullptr && (std::memcmp(&whole.stepParam, &nearest.stepParam, sizeof(float)) != 0 ||
                                    std::memcmp(&whole.wallParam, &nearest.wallParam, sizeof(float)) != 0)))
-        return ::testing::AssertionFailure() << "the nearest crossing differs for the step from (" << position.x
-                                             << ", " << position.y << ")";
+        return ::testing::AssertionFailure()
+               << "the nearest crossing differs for the step from (" << position.x << ", " << position.y << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -123,7 +123,8 @@ std::vector<std::pair<Point2f, Point2f>> grazingSteps(const Wall& wall, std::mt1
     const Point2f direction{wall.vector.x / wall.length, wall.vector.y / wall.length};
     for (const float length : {1.5f, 40.0f, 400.0f}) {
         for (const float sine : {1.0001e-5f, 1.1e-5f, 3e-5f, 1e-3f}) {
-            for (const Point2f end : {wall.start, Point2f{wall.start.x + wall.vector.x, wall.start.y + wall.vector.y}}) {
+            for (const Point2f end :
+                 {wall.start, Point2f{wall.start.x + wall.vector.x, wall.start.y + wall.vector.y}}) {
                 const float along = (unit(random) - 0.5f) * 2.0f * length;
                 const float across = (unit(random) - 0.5f) * 4.0f * sine * length;
                 const float cosine = std::sqrt(1.0f - sine * sine);
@@ -173,8 +174,8 @@ TEST_P(EveryCrossingFound, ForStepsAnywhereAndGrazingTheWalls)
         const float length = n % 10 == 0 ? 60.0f : 1.5f;
         const float angle = heading(random);
         const Point2f position{x(random), y(random)};
-        ASSERT_TRUE(gridFindsEveryCrossing(view, walls, position,
-                                           {length * std::cos(angle), length * std::sin(angle)}, checked));
+        ASSERT_TRUE(gridFindsEveryCrossing(view, walls, position, {length * std::cos(angle), length * std::sin(angle)},
+                                           checked));
     }
     for (std::size_t k = 0; k < walls.size(); k += 1 + walls.size() / 300)
         for (const auto& [position, step] : grazingSteps(walls[k], random))
@@ -187,12 +188,15 @@ TEST_P(EveryCrossingFound, ForStepsAnywhereAndGrazingTheWalls)
 // and off the step, from double arithmetic on the same floats.
 double exactOvershoot(const Wall& wall, Point2f position, Point2f step)
 {
-    const double denominator = static_cast<double>(wall.vector.x) * step.y - static_cast<double>(wall.vector.y) * step.x;
+    const double denominator =
+        static_cast<double>(wall.vector.x) * step.y - static_cast<double>(wall.vector.y) * step.x;
     const double rx = static_cast<double>(position.x) - wall.start.x;
     const double ry = static_cast<double>(position.y) - wall.start.y;
     const double t = (rx * step.y - ry * step.x) / denominator;
     const double u = (rx * wall.vector.y - ry * wall.vector.x) / denominator;
-    const auto beyond = [](double parameter) { return parameter < 0.0 ? -parameter : parameter > 1.0 ? parameter - 1.0 : 0.0; };
+    const auto beyond = [](double parameter) {
+        return parameter < 0.0 ? -parameter : parameter > 1.0 ? parameter - 1.0 : 0.0;
+    };
     return beyond(t) * std::hypot(wall.vector.x, wall.vector.y) + beyond(u) * std::hypot(step.x, step.y);
 }
 
@@ -220,10 +224,12 @@ TEST_P(EveryCrossingFound, ForNearlyParallelStepsAtTheEndsOfLongWalls)
             const float cosine = std::sqrt(1.0f - sine * sine);
             const Point2f step{length * (direction.x * cosine - direction.y * sine),
                                length * (direction.y * cosine + direction.x * sine)};
-            const Point2f end = unit(random) < 0.5f ? wall.start : Point2f{wall.start.x + wall.vector.x, wall.start.y + wall.vector.y};
+            const Point2f end =
+                unit(random) < 0.5f ? wall.start : Point2f{wall.start.x + wall.vector.x, wall.start.y + wall.vector.y};
             const float along = (unit(random) - 0.5f) * 0.05f * wall.length;
             const float back = unit(random);
-            const Point2f position{end.x + direction.x * along - step.x * back, end.y + direction.y * along - step.y * back};
+            const Point2f position{end.x + direction.x * along - step.x * back,
+                                   end.y + direction.y * along - step.y * back};
             if (crosses(wall, position, step))
                 farthest = std::max(farthest, exactOvershoot(wall, position, step));
             ASSERT_TRUE(gridFindsEveryCrossing(view, walls, position, step, checked));
@@ -313,13 +319,14 @@ PointList combOnCellBoundaries()
 
 INSTANTIATE_TEST_SUITE_P(
     Rooms, EveryCrossingFound,
-    ::testing::Values(GridRoom{"Ellipse2000", ellipse(2000, {960, 540}, {845, 454})},
-                      GridRoom{"Flower", flower()},
+    ::testing::Values(GridRoom{"Ellipse2000", ellipse(2000, {960, 540}, {845, 454})}, GridRoom{"Flower", flower()},
                       GridRoom{"Needle", {{200, 540}, {1700, 538}, {1700, 542}, {200, 540}}},
-                      GridRoom{"LongWallsOffTheGrid", {{123.456f, 789.012f}, {1240.87f, 455.3f}, {1801.3f, 1003.7f}, {123.456f, 789.012f}}},
+                      GridRoom{"LongWallsOffTheGrid",
+                               {{123.456f, 789.012f}, {1240.87f, 455.3f}, {1801.3f, 1003.7f}, {123.456f, 789.012f}}},
                       GridRoom{"CombOnCellBoundaries", combOnCellBoundaries()},
                       GridRoom{"WallsLongerThanTheFrame", {{-5000, -3000}, {7000, 200}, {900, 4000}, {-5000, -3000}}},
-                      GridRoom{"CornersFarOffTheScreen", {{-1e7f, 540}, {960, -1e7f}, {1e7f, 540}, {960, 1e7f}, {-1e7f, 540}}},
+                      GridRoom{"CornersFarOffTheScreen",
+                               {{-1e7f, 540}, {960, -1e7f}, {1e7f, 540}, {960, 1e7f}, {-1e7f, 540}}},
                       GridRoom{"SmallRoomFarOff", ellipse(300, {8e6f, -5e6f}, {40, 25})}),
     [](const ::testing::TestParamInfo<GridRoom>& roomInfo) { return roomInfo.param.name; });
 
@@ -335,10 +342,12 @@ TEST(WallGrid, LongWallsAcceptCrossingsPixelsOffTheirEnds)
     for (int n = 0; n < 200000; ++n) {
         const float sine = (n % 2 == 0 ? 1e-5f : -1e-5f) * (1.0f + 0.2f * unit(random));
         const float cosine = std::sqrt(1.0f - sine * sine);
-        const Point2f step{1.5f * (direction.x * cosine - direction.y * sine), 1.5f * (direction.y * cosine + direction.x * sine)};
+        const Point2f step{1.5f * (direction.x * cosine - direction.y * sine),
+                           1.5f * (direction.y * cosine + direction.x * sine)};
         const Point2f end{wall.start.x + wall.vector.x, wall.start.y + wall.vector.y};
         const float along = (unit(random) - 0.5f) * 0.05f * wall.length;
-        const Point2f position{end.x + direction.x * along - step.x * unit(random), end.y + direction.y * along - step.y * unit(random)};
+        const Point2f position{end.x + direction.x * along - step.x * unit(random),
+                               end.y + direction.y * along - step.y * unit(random)};
         if (crosses(wall, position, step))
             farthest = std::max(farthest, exactOvershoot(wall, position, step));
     }
@@ -392,9 +401,8 @@ TEST(WallGrid, StepsTheGridCannotNarrowMeetEveryWall)
 TEST(WallGrid, CornerListsWithoutABoxHaveNoCells)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const PointList& corners :
-         {PointList{}, PointList{{5, 5}}, PointList{{0, 0}, {nan, 10}, {10, 10}, {0, 0}},
-          PointList{{0, 0}, {std::numeric_limits<float>::infinity(), 10}, {0, 0}}}) {
+    for (const PointList& corners : {PointList{}, PointList{{5, 5}}, PointList{{0, 0}, {nan, 10}, {10, 10}, {0, 0}},
+                                     PointList{{0, 0}, {std::numeric_limits<float>::infinity(), 10}, {0, 0}}}) {
         const WallGrid grid(corners);
         const WallGridView view = grid.view();
         EXPECT_EQ(view.columns, 0);

@@ -32,8 +32,8 @@ std::optional<Integer> wholeNumber(std::string_view text)
 
 [[noreturn]] void badValue(std::string_view option, std::string_view value, std::string_view expected)
 {
-    throw CommandLineError("option '" + std::string(option) + "' got '" + std::string(value) + "': " +
-                           std::string(expected));
+    throw CommandLineError("option '" + std::string(option) + "' got '" + std::string(value) +
+                           "': " + std::string(expected));
 }
 
 std::int64_t frameCount(std::string_view option, std::string_view value)
@@ -146,7 +146,8 @@ const std::vector<ValueOption>& valueOptions()
         {"--frames", [](Options& o, std::string_view n, std::string_view v) { o.frames = frameCount(n, v); }},
         {"--record", [](Options& o, std::string_view n, std::string_view v) { o.recordPath = clipPath(n, v); }},
         {"--window", [](Options& o, std::string_view n, std::string_view v) { o.window = windowSize(n, v); }},
-        {"--fps", [](Options& o, std::string_view n, std::string_view v) { o.framesPerSecond = framesPerSecond(n, v); }},
+        {"--fps",
+         [](Options& o, std::string_view n, std::string_view v) { o.framesPerSecond = framesPerSecond(n, v); }},
         {"--shot", [](Options& o, std::string_view n, std::string_view v) { o.shotPath = shotPath(n, v); }},
     };
     return table;

@@ -19,10 +19,7 @@ constexpr Color cornerColour{255, 255, 255, 255};
 constexpr Color newRoomColour{255, 200, 80, 255};
 constexpr Color selectedColour{255, 255, 255, 255};
 
-Vector2 vec(Point2f p)
-{
-    return {p.x, p.y};
-}
+Vector2 vec(Point2f p) { return {p.x, p.y}; }
 
 Point2f offset(Point2f p, float degrees, float length)
 {

@@ -26,10 +26,7 @@ constexpr Color backing{16, 16, 24, 255};
 constexpr Color keyText{245, 245, 245, 255};
 constexpr Color stateText{255, 200, 80, 255};
 
-std::string onOff(bool on)
-{
-    return on ? "on" : "off";
-}
+std::string onOff(bool on) { return on ? "on" : "off"; }
 
 // The exposure in force, and how far the user moved it from the automatic one.
 std::string exposureText(const LoopState& state)
@@ -106,8 +103,9 @@ PanelLayout layoutAt(const HelpPanelLines& lines, int columns, int fontSize)
         const std::size_t first = static_cast<std::size_t>(c) * layout.rows;
         const std::size_t end = first + layout.rows;
         layout.labelWidths.push_back(widestOf(keys, first, end, fontSize, [](const KeyBinding& k) { return k.label; }));
-        layout.columnWidths.push_back(layout.labelWidths.back() + layout.labelGap() +
-                                      widestOf(keys, first, end, fontSize, [](const KeyBinding& k) { return k.action; }));
+        layout.columnWidths.push_back(
+            layout.labelWidths.back() + layout.labelGap() +
+            widestOf(keys, first, end, fontSize, [](const KeyBinding& k) { return k.action; }));
         keysWidth += layout.columnWidths.back() + (c > 0 ? layout.gap() : 0);
     }
     const int stateWidth = widestOf(std::span<const std::string>(lines.state), 0, lines.state.size(), fontSize,
@@ -130,7 +128,8 @@ PanelLayout fittingLayout(const HelpPanelLines& lines, int windowWidth, int wind
         int height;
         int smallestFont;
     };
-    for (const Fit fit : {Fit{roomWidth / 2, roomHeight / 2, comfortableFontSize}, Fit{roomWidth, roomHeight, smallestFontSize}}) {
+    for (const Fit fit :
+         {Fit{roomWidth / 2, roomHeight / 2, comfortableFontSize}, Fit{roomWidth, roomHeight, smallestFontSize}}) {
         for (int fontSize = fullFontSize; fontSize >= fit.smallestFont; --fontSize) {
             for (int columns = 1; columns <= largestColumnCount; ++columns) {
                 const PanelLayout layout = layoutAt(lines, columns, fontSize);
@@ -164,8 +163,10 @@ HelpPanelLines helpLines(const LoopState& state, const Room& room)
     // Reversing time negates the class-wide step with every field's.
     const bool timeReversed = Room::interval < 0.0f;
     lines.state = {
-        std::string(state.editing ? "editing" : state.paused ? "paused" : "running") + ", time " +
-            (timeReversed ? "reversed" : "forward"),
+        std::string(state.editing  ? "editing"
+                    : state.paused ? "paused"
+                                   : "running") +
+            ", time " + (timeReversed ? "reversed" : "forward"),
         "simulated time " + secondsText(state.time.seconds(Room::interval)) + ", speed " + state.time.speedLabel(),
         "scene " + state.sceneName.value_or("from the files named"),
         "room " + turning(state),

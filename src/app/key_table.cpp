@@ -20,34 +20,33 @@ void exposeBy(KeyTargets& t, float stops)
 const std::array bindings{
     KeyBinding{KEY_R, "R", "turn the room or stop", [](KeyTargets& t) { t.state.rotating = !t.state.rotating; }},
     KeyBinding{KEY_L, "L", "walls on or off (blurred picture)",
-        [](KeyTargets& t) { t.state.showWalls = !t.state.showWalls; }},
+               [](KeyTargets& t) { t.state.showWalls = !t.state.showWalls; }},
     KeyBinding{KEY_F, "F", "frame-rate counter", [](KeyTargets& t) { t.state.showFps = !t.state.showFps; }},
     KeyBinding{KEY_D, "D", "reverse the direction of turning",
-        [](KeyTargets& t) { t.state.rotationStep = -t.state.rotationStep; }},
+               [](KeyTargets& t) { t.state.rotationStep = -t.state.rotationStep; }},
     KeyBinding{KEY_B, "B", "blur on or off", [](KeyTargets& t) { t.state.blurOn = !t.state.blurOn; }},
     KeyBinding{KEY_SPACE, "Space", "pause or resume", [](KeyTargets& t) { t.state.paused = !t.state.paused; }},
     KeyBinding{KEY_T, "T", "reverse the flow of time", [](KeyTargets& t) { t.room.reverseInterval(); }},
     KeyBinding{KEY_A, "A", "solid marks or light",
-        [](KeyTargets& t) { t.state.look = t.state.look == Look::solid ? Look::light : Look::solid; }},
+               [](KeyTargets& t) { t.state.look = t.state.look == Look::solid ? Look::light : Look::solid; }},
     KeyBinding{KEY_LEFT_BRACKET, "[", "light: exposure down half a stop", [](KeyTargets& t) { exposeBy(t, -0.5f); }},
     KeyBinding{KEY_RIGHT_BRACKET, "]", "light: exposure up half a stop", [](KeyTargets& t) { exposeBy(t, 0.5f); }},
     KeyBinding{KEY_P, "P", "light: long exposure, the paths draw themselves",
-        [](KeyTargets& t) { t.state.longExposure = !t.state.longExposure; }},
+               [](KeyTargets& t) { t.state.longExposure = !t.state.longExposure; }},
     KeyBinding{KEY_H, "H", "help panel", [](KeyTargets& t) { t.state.showHelp = !t.state.showHelp; }},
     KeyBinding{KEY_BACKSPACE, "Backspace", "restart the scene at time 0", [](KeyTargets& t) { t.shell.reset(); }},
     KeyBinding{KEY_MINUS, "-", "slower, down to 1/8x", [](KeyTargets& t) { t.shell.slower(); }},
     KeyBinding{KEY_EQUAL, "+ (=)", "faster, up to 8x", [](KeyTargets& t) { t.shell.faster(); }},
     KeyBinding{KEY_RIGHT, "Right", "one update while paused", [](KeyTargets& t) { t.shell.stepOnce(); }},
     KeyBinding{KEY_PAGE_DOWN, "PgDn", "next scene of rooms/ and particles/",
-        [](KeyTargets& t) { t.shell.switchScene(+1); }},
+               [](KeyTargets& t) { t.shell.switchScene(+1); }},
     KeyBinding{KEY_PAGE_UP, "PgUp", "previous scene", [](KeyTargets& t) { t.shell.switchScene(-1); }},
     KeyBinding{KEY_S, "Ctrl+S", "save as the next free sceneNNN", [](KeyTargets& t) { t.shell.save(); }, true},
     KeyBinding{KEY_E, "E", "editing on or off", [](KeyTargets& t) { t.shell.toggleEditing(); }},
     KeyBinding{KEY_N, "N", "editing: draw a new room, click by click", [](KeyTargets& t) { t.shell.newRoom(); }},
-    KeyBinding{KEY_C, "C", "editing: next colour of the source",
-        [](KeyTargets& t) { t.shell.cycleColourAtPointer(); }},
+    KeyBinding{KEY_C, "C", "editing: next colour of the source", [](KeyTargets& t) { t.shell.cycleColourAtPointer(); }},
     KeyBinding{KEY_DELETE, "Delete", "editing: remove the corner or source",
-        [](KeyTargets& t) { t.shell.deleteAtPointer(); }},
+               [](KeyTargets& t) { t.shell.deleteAtPointer(); }},
     KeyBinding{KEY_Z, "Ctrl+Z", "editing: undo", [](KeyTargets& t) { t.shell.undo(); }, true},
     KeyBinding{0, "left click", "a ring of particles at the cursor", nullptr},
     KeyBinding{0, "drag", "editing: move a corner or source", nullptr},
@@ -61,10 +60,7 @@ const std::array bindings{
 
 } // namespace
 
-std::span<const KeyBinding> keyBindings()
-{
-    return bindings;
-}
+std::span<const KeyBinding> keyBindings() { return bindings; }
 
 std::string keyHelpLine(const KeyBinding& binding)
 {

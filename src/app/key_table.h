@@ -21,9 +21,9 @@ struct KeyTargets {
 };
 
 struct KeyBinding {
-    int key;                  // raylib key code; 0 for an input that is not a key
-    std::string_view label;   // the key as the help writes it
-    std::string_view action;  // what it does, in a few words
+    int key;                 // raylib key code; 0 for an input that is not a key
+    std::string_view label;  // the key as the help writes it
+    std::string_view action; // what it does, in a few words
     // Nothing for an input handled elsewhere: the mouse, or Esc, raylib's own exit key.
     void (*act)(KeyTargets&);
     // Acts only with Ctrl held, as a plain key acts only without it.

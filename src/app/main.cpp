@@ -210,8 +210,7 @@ int main(int argc, char** argv)
         std::cout.flush();
         return 0;
     }
-    if (const std::optional<std::string> missing =
-            Talvine::missingChoice(options, scenes, Talvine::shippedDataDir())) {
+    if (const std::optional<std::string> missing = Talvine::missingChoice(options, scenes, Talvine::shippedDataDir())) {
         std::cerr << "talvineCL: " << *missing << std::endl;
         return 1;
     }

@@ -30,15 +30,9 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix)
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
 }
 
-std::string errorText(int code)
-{
-    return std::strerror(code);
-}
+std::string errorText(int code) { return std::strerror(code); }
 
-std::string framesText(std::int64_t count)
-{
-    return std::to_string(count) + (count == 1 ? " frame" : " frames");
-}
+std::string framesText(std::int64_t count) { return std::to_string(count) + (count == 1 ? " frame" : " frames"); }
 
 // What a stopped encoder left behind, for the message that reports it. An
 // MP4's index comes last, so a clip cut short has none and does not play.
@@ -108,10 +102,13 @@ std::optional<ClipFormat> clipFormatOf(std::string_view path)
 std::vector<std::string> encoderArguments(const std::string& path, ClipFormat format, int width, int height,
                                           int framesPerSecond)
 {
-    std::vector<std::string> args{"ffmpeg", "-hide_banner", "-loglevel", "error",
-                                  "-f", "rawvideo", "-pix_fmt", "rgba",
+    std::vector<std::string> args{"ffmpeg",      "-hide_banner",
+                                  "-loglevel",   "error",
+                                  "-f",          "rawvideo",
+                                  "-pix_fmt",    "rgba",
                                   "-video_size", std::to_string(width) + "x" + std::to_string(height),
-                                  "-framerate", std::to_string(framesPerSecond), "-i", "pipe:0"};
+                                  "-framerate",  std::to_string(framesPerSecond),
+                                  "-i",          "pipe:0"};
     switch (format) {
     case ClipFormat::mp4:
         // H.264 in 4:2:0 wants even sides; a pad of one black line keeps every pixel.
@@ -169,10 +166,7 @@ Recorder::Recorder(std::string path, int width, int height, int framesPerSecond)
     pipeFd = ends[1];
 }
 
-Recorder::~Recorder()
-{
-    waitForEncoder();
-}
+Recorder::~Recorder() { waitForEncoder(); }
 
 void Recorder::addFrame(std::span<const std::uint8_t> rgba)
 {

@@ -12,14 +12,11 @@ namespace Talvine {
 namespace {
 
 // The wheel walks a source's count along these steps.
-constexpr std::array<std::int32_t, 14> countSteps{100,   250,   500,    1000,   2000,   4000,   8000,
+constexpr std::array<std::int32_t, 14> countSteps{100,   250,   500,   1000,   2000,   4000,   8000,
                                                   16000, 32000, 64000, 125000, 250000, 500000, 1000000};
 constexpr float fullTurn = 360.0f;
 
-float distance(Point2f a, Point2f b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
+float distance(Point2f a, Point2f b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 float degreesTowards(Point2f from, Point2f to)
 {
@@ -362,7 +359,8 @@ std::optional<std::size_t> SceneEditor::cornerAt(const PointList& corners, Point
 {
     std::optional<std::size_t> nearest;
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        if (distance(corners[i], at) <= pickRadius && (!nearest || distance(corners[i], at) < distance(corners[*nearest], at))) {
+        if (distance(corners[i], at) <= pickRadius &&
+            (!nearest || distance(corners[i], at) < distance(corners[*nearest], at))) {
             nearest = i;
         }
     }
@@ -400,10 +398,7 @@ std::optional<std::size_t> SceneEditor::wallAt(const PointList& corners, Point2f
     return nearest;
 }
 
-void SceneEditor::remember(const Room& room)
-{
-    steps.push_back({openCorners(room), room.getSources()});
-}
+void SceneEditor::remember(const Room& room) { steps.push_back({openCorners(room), room.getSources()}); }
 
 bool SceneEditor::applyCorners(Room& room, PointList corners, Notice& notice)
 {

@@ -30,15 +30,9 @@ std::vector<std::string> scenesUnder(const std::filesystem::path& dir)
     return names;
 }
 
-std::string roomFileOf(const std::string& name)
-{
-    return "rooms/" + name + ".room";
-}
+std::string roomFileOf(const std::string& name) { return "rooms/" + name + ".room"; }
 
-std::string particlesFileOf(const std::string& name)
-{
-    return "particles/" + name + ".prtc";
-}
+std::string particlesFileOf(const std::string& name) { return "particles/" + name + ".prtc"; }
 
 bool exists(const std::string& path)
 {

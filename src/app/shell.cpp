@@ -145,8 +145,8 @@ void Shell::switchScene(int direction)
         notice.say("no scenes in rooms/ and particles/");
         return;
     }
-    const auto current = state.sceneName ? std::ranges::find(scenes, *state.sceneName, &SceneFiles::name)
-                                         : scenes.end();
+    const auto current =
+        state.sceneName ? std::ranges::find(scenes, *state.sceneName, &SceneFiles::name) : scenes.end();
     const auto count = static_cast<std::ptrdiff_t>(scenes.size());
     std::ptrdiff_t next = direction > 0 ? 0 : count - 1;
     if (current != scenes.end()) {

@@ -25,10 +25,7 @@ std::optional<int> TimeControl::parseSpeed(std::string_view text)
     return static_cast<int>(found - speedNames.begin()) + slowestPower;
 }
 
-void TimeControl::setSpeedPower(int newPower)
-{
-    power = std::clamp(newPower, slowestPower, fastestPower);
-}
+void TimeControl::setSpeedPower(int newPower) { power = std::clamp(newPower, slowestPower, fastestPower); }
 
 bool TimeControl::faster()
 {
@@ -66,10 +63,7 @@ int TimeControl::updatesForFrame()
     return 1;
 }
 
-void TimeControl::countUpdates(int updates, bool reversed)
-{
-    steps += reversed ? -updates : updates;
-}
+void TimeControl::countUpdates(int updates, bool reversed) { steps += reversed ? -updates : updates; }
 
 double TimeControl::seconds(float step) const
 {

@@ -43,10 +43,7 @@ std::string findDataFile(const std::string& name, const std::filesystem::path& s
     return name;
 }
 
-std::string findDataFile(const std::string& name)
-{
-    return findDataFile(name, shippedDataDir());
-}
+std::string findDataFile(const std::string& name) { return findDataFile(name, shippedDataDir()); }
 
 std::optional<std::string> findShaderFile(const std::string& name, std::string_view withoutIt)
 {

@@ -8,8 +8,8 @@ namespace Talvine {
 
 Letterbox::Letterbox(WindowSize window, WindowSize scene) : scene_(scene)
 {
-    const double scale = std::min(static_cast<double>(window.width) / scene.width,
-                                  static_cast<double>(window.height) / scene.height);
+    const double scale =
+        std::min(static_cast<double>(window.width) / scene.width, static_cast<double>(window.height) / scene.height);
     width_ = std::clamp(static_cast<int>(std::lround(scene.width * scale)), 1, window.width);
     height_ = std::clamp(static_cast<int>(std::lround(scene.height * scale)), 1, window.height);
     left_ = (window.width - width_) / 2;

@@ -51,21 +51,14 @@ std::optional<Segment> clipped(Segment s, double left, double top, double right,
 } // namespace
 
 LitTiles::LitTiles(int width, int height, int horizontalReach, int verticalReach)
-    : frameWidth(width),
-      frameHeight(height),
-      reachX(horizontalReach),
-      reachY(verticalReach),
-      columns((width + tileSize - 1) / tileSize),
-      rows((height + tileSize - 1) / tileSize),
+    : frameWidth(width), frameHeight(height), reachX(horizontalReach), reachY(verticalReach),
+      columns((width + tileSize - 1) / tileSize), rows((height + tileSize - 1) / tileSize),
       tiles(static_cast<std::size_t>(columns * rows), Light::dark)
 {
     assert(2 * std::max(reachX, reachY) + 2 <= tileSize);
 }
 
-void LitTiles::clear()
-{
-    std::fill(tiles.begin(), tiles.end(), Light::dark);
-}
+void LitTiles::clear() { std::fill(tiles.begin(), tiles.end(), Light::dark); }
 
 void LitTiles::lightSpan(Pixel first, Pixel last)
 {
@@ -90,8 +83,8 @@ void LitTiles::lightLine(Point2f from, Point2f to)
     }
     // Only the part near the frame can light it, which also bounds the walk.
     const double margin = std::max(reachX, reachY) + 2.0;
-    const std::optional<Segment> near = clipped(Segment{from.x, from.y, to.x, to.y}, -margin, -margin,
-                                                frameWidth + margin, frameHeight + margin);
+    const std::optional<Segment> near =
+        clipped(Segment{from.x, from.y, to.x, to.y}, -margin, -margin, frameWidth + margin, frameHeight + margin);
     if (!near) {
         return;
     }

@@ -109,8 +109,8 @@ inline std::optional<Pixel> pixelHolding(Point2f p, int frameWidth, int frameHei
     // a library call; in double precision the shift is exact.
     constexpr int beyond = LitTiles::tileSize;
     const auto floorWithin = [](float coordinate, int frameSize) {
-        const double within = std::clamp(static_cast<double>(coordinate), -double{beyond},
-                                         static_cast<double>(frameSize + beyond));
+        const double within =
+            std::clamp(static_cast<double>(coordinate), -double{beyond}, static_cast<double>(frameSize + beyond));
         const double shifted = within + beyond;
         return static_cast<int>(shifted) - beyond;
     };

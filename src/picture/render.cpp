@@ -124,11 +124,11 @@ void forEachLitSegment(const ParticleImage& image, const Light& light)
 void drawLitRuns(const Texture& source, const LitTiles& tiles, bool bottomUp)
 {
     tiles.forEachLitRun([&](PixelRect run) {
-        const Rectangle part = bottomUp ? Rectangle{static_cast<float>(run.left),
-                                                    static_cast<float>(frameHeight - run.top - run.height),
-                                                    static_cast<float>(run.width), -static_cast<float>(run.height)}
-                                        : Rectangle{static_cast<float>(run.left), static_cast<float>(run.top),
-                                                    static_cast<float>(run.width), static_cast<float>(run.height)};
+        const Rectangle part =
+            bottomUp ? Rectangle{static_cast<float>(run.left), static_cast<float>(frameHeight - run.top - run.height),
+                                 static_cast<float>(run.width), -static_cast<float>(run.height)}
+                     : Rectangle{static_cast<float>(run.left), static_cast<float>(run.top),
+                                 static_cast<float>(run.width), static_cast<float>(run.height)};
         DrawTextureRec(source, part, Vector2{static_cast<float>(run.left), static_cast<float>(run.top)}, WHITE);
     });
 }
@@ -186,31 +186,21 @@ FrameTexture::FrameTexture(int width, int height, int format)
     }
 }
 
-FrameTexture::~FrameTexture()
-{
-    UnloadTexture(texture);
-}
+FrameTexture::~FrameTexture() { UnloadTexture(texture); }
 
 RenderResources::RenderResources(std::optional<Letterbox> fit)
-    : letterbox(fit),
-      sceneTarget(frameWidth, frameHeight),
-      blurTarget(frameWidth, frameHeight),
+    : letterbox(fit), sceneTarget(frameWidth, frameHeight), blurTarget(frameWidth, frameHeight),
       litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, lineSlack),
       litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack),
-      litParticles(frameWidth, frameHeight, 0, 0),
-      blurFile(findShaderFile(blurShaderName, "drawing without the blur")),
+      litParticles(frameWidth, frameHeight, 0, 0), blurFile(findShaderFile(blurShaderName, "drawing without the blur")),
       blurShader(fragmentShader(blurFile)),
       rotateShader(fragmentShader(findShaderFile("shaders/rotate.fs", "going without it"))),
       marksShader(fragmentShader(findShaderFile("shaders/marks.fs", "drawing the marks with the default shader"))),
       lightShader(fragmentShader(findShaderFile("shaders/light.fs", "drawing the light without its tone mapping"))),
-      resolutionLoc(blurShader.GetLocation("resolution")),
-      directionLoc(blurShader.GetLocation("direction")),
-      sharpFrameLoc(blurShader.GetLocation("sharpFrame")),
-      exposureLoc(lightShader.GetLocation("exposure")),
-      blurCompiled(reportBlurCompiled(blurShader, blurFile.has_value())),
-      marksCompiled(IsShaderValid(marksShader)),
-      particles(frameWidth, frameHeight),
-      marksTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8),
+      resolutionLoc(blurShader.GetLocation("resolution")), directionLoc(blurShader.GetLocation("direction")),
+      sharpFrameLoc(blurShader.GetLocation("sharpFrame")), exposureLoc(lightShader.GetLocation("exposure")),
+      blurCompiled(reportBlurCompiled(blurShader, blurFile.has_value())), marksCompiled(IsShaderValid(marksShader)),
+      particles(frameWidth, frameHeight), marksTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8),
       lightTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R32G32B32A32)
 {
     const Vector2 resolution{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
@@ -225,13 +215,10 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
     rlDisableDepthMask();
 }
 
-RenderResources::~RenderResources()
-{
-    rlEnableDepthMask();
-}
+RenderResources::~RenderResources() { rlEnableDepthMask(); }
 
-void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
-                                Look look, const std::function<void()>& onTop)
+void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls,
+                                bool showFps, Look look, const std::function<void()>& onTop)
 {
     pictureKept = std::exchange(keepPicture, false);
     if (blurOn && blurCompiled) {
@@ -390,9 +377,8 @@ void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints,
     // The second pass adds the round glow to the sharp frame.
     setDirection(0.0f, 1.0f);
     beginPicture();
-    drawPass(blurTarget.texture, blurShader, litAround, [&] {
-        SetShaderValueTexture(blurShader, sharpFrameLoc, sceneTarget.texture);
-    });
+    drawPass(blurTarget.texture, blurShader, litAround,
+             [&] { SetShaderValueTexture(blurShader, sharpFrameLoc, sceneTarget.texture); });
     endPicture();
 }
 
@@ -461,9 +447,10 @@ void RenderResources::endPicture()
     }
     EndTextureMode();
     ClearBackground(BLACK);
-    const Rectangle box = letterbox ? Rectangle{static_cast<float>(letterbox->left()), static_cast<float>(letterbox->top()),
-                                                static_cast<float>(letterbox->width()), static_cast<float>(letterbox->height())}
-                                    : uprightFrame;
+    const Rectangle box =
+        letterbox ? Rectangle{static_cast<float>(letterbox->left()), static_cast<float>(letterbox->top()),
+                              static_cast<float>(letterbox->width()), static_cast<float>(letterbox->height())}
+                  : uprightFrame;
     // Copied pixel for pixel when it is not scaled.
     rlDisableColorBlend();
     DrawTexturePro(pictureTarget->texture, flippedFrame, box, frameOrigin, 0.0f, WHITE);

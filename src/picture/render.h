@@ -53,8 +53,8 @@ public:
     // Draws one whole frame, from the blur passes to EndDrawing, which paces it.
     // A blur shader that did not compile makes the blurred frame a direct one.
     // onTop runs last before EndDrawing, over the finished picture and counter.
-    void drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps,
-                   Look look, const std::function<void()>& onTop = {});
+    void drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps, Look look,
+                   const std::function<void()>& onTop = {});
 
     // Walls (when withWalls) as white lines, then every field's particles, into
     // whichever target is current.

@@ -114,14 +114,10 @@ void throwAllocationFailure(const char* name, std::size_t count, const char* ele
 {
     throw sycl::exception(sycl::make_error_code(sycl::errc::memory_allocation),
                           std::string("could not allocate device buffer ") + name + " of " + std::to_string(count) +
-                              " " + elements + " in " + (memory == Memory::shared ? "shared" : "device") +
-                              " memory");
+                              " " + elements + " in " + (memory == Memory::shared ? "shared" : "device") + " memory");
 }
 
-FloatBuffer::~FloatBuffer()
-{
-    sycl::free(data, queue);
-}
+FloatBuffer::~FloatBuffer() { sycl::free(data, queue); }
 
 void submitCopy(sycl::queue& queue, void* destination, const void* source, std::size_t bytes)
 {

@@ -104,9 +104,7 @@ void submitKernel(sycl::queue& queue, std::size_t workItems, const Kernel& kerne
 {
     if (workItems == 0)
         return;
-    queue.submit([&](sycl::handler& handler) {
-        handler.parallel_for(sycl::range<1>(workItems), kernel);
-    });
+    queue.submit([&](sycl::handler& handler) { handler.parallel_for(sycl::range<1>(workItems), kernel); });
 }
 
 // One kernel over range<1>(workItems), then a wait.

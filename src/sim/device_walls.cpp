@@ -39,10 +39,7 @@ std::vector<Kernels::Wall> wallsOf(const PointList& corners)
 
 std::size_t wallCountOf(const PointList& corners) { return corners.empty() ? 0 : corners.size() - 1; }
 
-std::size_t roomEdgesOf(const PointList& corners)
-{
-    return Geometry::isClosed(corners) ? wallCountOf(corners) : 0;
-}
+std::size_t roomEdgesOf(const PointList& corners) { return Geometry::isClosed(corners) ? wallCountOf(corners) : 0; }
 
 Kernels::RoomWalls roomWallsOf(const Kernels::Wall* walls, const PointList& corners)
 {

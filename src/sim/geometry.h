@@ -59,7 +59,12 @@ inline bool isClosed(const PointList& corners)
 inline bool insideCorners(const PointList& corners, Point2f p)
 {
     const std::size_t edges = isClosed(corners) ? corners.size() - 1 : 0;
-    return insidePolygon(edges, [&](std::size_t k) { return Edge{corners[k], corners[k + 1]}; }, p);
+    return insidePolygon(
+        edges,
+        [&](std::size_t k) {
+            return Edge{corners[k], corners[k + 1]};
+        },
+        p);
 }
 
 // +1 when a closed list runs anticlockwise with y up (the room lies to the left

@@ -20,10 +20,7 @@ namespace {
 constexpr int endOfFile = std::char_traits<char>::eof();
 
 // The characters a formatted stream skips as whitespace in the classic locale.
-constexpr bool isSpace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+constexpr bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Control bytes are shown escaped so that a message stays one harmless line;
 // tokens of a binary file also have their high bytes escaped.
@@ -230,8 +227,8 @@ void TokenReader::rejectLast(std::string_view expected) { stopAt(expected, quote
 void TokenReader::stopAt(std::string_view expected, std::string_view found, int line)
 {
     if (!stopReason)
-        stopReason = "line " + std::to_string(line) + ": expected " + std::string(expected) + ", found " +
-                     std::string(found);
+        stopReason =
+            "line " + std::to_string(line) + ": expected " + std::string(expected) + ", found " + std::string(found);
 }
 
 bool TokenReader::reportStop(std::string_view kept) const
@@ -250,7 +247,8 @@ std::string shown(float value)
     return text.str();
 }
 
-std::optional<float> coordinate(TokenReader& reader, std::string_view expected, const std::function<float(float)>& toPixels)
+std::optional<float> coordinate(TokenReader& reader, std::string_view expected,
+                                const std::function<float(float)>& toPixels)
 {
     const std::optional<float> value = reader.number(expected);
     if (!value)

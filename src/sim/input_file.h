@@ -86,6 +86,7 @@ private:
 // A number for messages, as a formatted stream writes it: "1920", "0.5", "1e+30".
 std::string shown(float value);
 
-std::optional<float> coordinate(TokenReader& reader, std::string_view expected, const std::function<float(float)>& toPixels);
+std::optional<float> coordinate(TokenReader& reader, std::string_view expected,
+                                const std::function<float(float)>& toPixels);
 
 } // namespace Talvine::InputFile

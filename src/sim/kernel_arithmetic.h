@@ -66,14 +66,15 @@ inline Wall wallBetween(Point2f start, Point2f end)
 inline bool insideWalls(const Wall* walls, std::size_t edges, Point2f p)
 {
     return Geometry::insidePolygon(
-        edges, [walls](std::size_t k) { return Geometry::Edge{walls[k].start, walls[k].end}; }, p);
+        edges,
+        [walls](std::size_t k) {
+            return Geometry::Edge{walls[k].start, walls[k].end};
+        },
+        p);
 }
 
 // Where a coordinate is after one step of the given time.
-inline float advanced(float position, float velocity, float timeStep)
-{
-    return position + velocity * timeStep;
-}
+inline float advanced(float position, float velocity, float timeStep) { return position + velocity * timeStep; }
 
 inline Point2f advanced(Point2f position, Point2f velocity, float timeStep)
 {
@@ -131,10 +132,7 @@ inline Crossing crossingOf(Point2f wallStart, Point2f wallVector, Point2f positi
 
 // Both ends of both ranges count; written as "inside" so that a NaN fails.
 // Both comparisons are made (&, not &&), which keeps a lane loop free of branches.
-inline bool withinUnit(float parameter)
-{
-    return (parameter >= 0.0f) & (parameter <= 1.0f);
-}
+inline bool withinUnit(float parameter) { return (parameter >= 0.0f) & (parameter <= 1.0f); }
 
 // The crossing point lies on both wall and step, ends included.
 inline bool onWallAndStep(float wallParam, float stepParam)
@@ -214,8 +212,8 @@ inline bool nearAWall(const Wall* walls, std::size_t wallCount, Point2f p)
 // whichever way it moves, and bounces it: one inside a closed room that is
 // moving into the room would be sent out through the wall. Its step is not
 // bounced but tested again like a step after a bounce off that wall.
-inline bool bouncesIntoRoom(const Wall* walls, std::size_t roomEdges, float orientation, Point2f start,
-                            Point2f step, Point2f wallVector)
+inline bool bouncesIntoRoom(const Wall* walls, std::size_t roomEdges, float orientation, Point2f start, Point2f step,
+                            Point2f wallVector)
 {
     return orientation != 0.0f && !leavesRoom(crossDenominator(wallVector, step), orientation) &&
            insideWalls(walls, roomEdges, start);

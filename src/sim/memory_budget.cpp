@@ -40,7 +40,8 @@ std::uint64_t memoryLeft()
     std::ifstream statm("/proc/self/statm");
     std::uint64_t unused = 0;
     statm >> sizePages >> unused >> unused >> unused >> unused >> dataPages;
-    for (const auto& [resource, inUse] : {std::pair{RLIMIT_AS, sizePages * pageSize}, std::pair{RLIMIT_DATA, dataPages * pageSize}}) {
+    for (const auto& [resource, inUse] :
+         {std::pair{RLIMIT_AS, sizePages * pageSize}, std::pair{RLIMIT_DATA, dataPages * pageSize}}) {
         ::rlimit limit{};
         if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
             left = std::min<std::uint64_t>(left, limit.rlim_cur > inUse ? limit.rlim_cur - inUse : 0);

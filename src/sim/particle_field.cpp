@@ -43,10 +43,9 @@ struct NamedColor {
 };
 
 constexpr NamedColor colorTable[] = {
-    {"red", 255, 0, 0},       {"blue", 0, 0, 255},     {"green", 0, 255, 0},
-    {"orange", 255, 127, 0},  {"yellow", 255, 255, 0}, {"indigo", 31, 0, 127},
-    {"violet", 127, 0, 127},  {"cyan", 0, 255, 255},   {"darkgreen", 0, 127, 0},
-    {"magenta", 255, 0, 255},
+    {"red", 255, 0, 0},       {"blue", 0, 0, 255},      {"green", 0, 255, 0},    {"orange", 255, 127, 0},
+    {"yellow", 255, 255, 0},  {"indigo", 31, 0, 127},   {"violet", 127, 0, 127}, {"cyan", 0, 255, 255},
+    {"darkgreen", 0, 127, 0}, {"magenta", 255, 0, 255},
 };
 
 // Alpha lost per fading update: |fraction| of full opacity, truncated toward zero.
@@ -76,10 +75,7 @@ ParticleField::ParticleField() : code(std::make_unique<ColCode>()) {}
 
 ParticleField::~ParticleField() = default;
 
-ParticleField::ParticleField(const ParticleField& other)
-    : code(std::make_unique<ColCode>(heldRecord(other.code)))
-{
-}
+ParticleField::ParticleField(const ParticleField& other) : code(std::make_unique<ColCode>(heldRecord(other.code))) {}
 
 ParticleField::ParticleField(ParticleField&& other) noexcept : code(std::move(other.code)) {}
 

@@ -59,8 +59,8 @@ Hit nearestAmong(const Wall* walls, const ForEachCandidate& forEachCandidate, Po
         if (!crossesWall(crossing, wall.length, stepLength))
             return;
         // On equal u the wall earlier in the list wins, whatever the order of the visits.
-        const bool nearer = crossing.stepParam < nearest.stepParam ||
-                            (crossing.stepParam == nearest.stepParam && &wall < nearest.wall);
+        const bool nearer =
+            crossing.stepParam < nearest.stepParam || (crossing.stepParam == nearest.stepParam && &wall < nearest.wall);
         if (!nearer)
             return;
         if (excluded != nullptr && (!leavesRoom(crossing.denominator, orientation) ||
@@ -121,7 +121,8 @@ inline bool bounceUntilClear(const RoomWalls& room, float timeStep, Hit hit, Poi
             return true;
         if (round > 0 || !bouncesIntoRoom(room.walls, room.roomEdges, room.orientation, start,
                                           stepOf(position, velocity, timeStep), hit.wall->vector)) {
-            const Bounce bounce = bounceOff(hit.wall->start, hit.wall->vector, hit.wall->length, hit.wallParam, velocity);
+            const Bounce bounce =
+                bounceOff(hit.wall->start, hit.wall->vector, hit.wall->length, hit.wallParam, velocity);
             position = bounce.position;
             velocity = bounce.velocity;
         }

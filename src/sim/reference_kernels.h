@@ -72,8 +72,8 @@ struct intersectWall {
         const std::size_t i = id[0];
         const Point2f step = pointAt(displacement, i);
         const Crossing crossing = crossingOf(wallStart, wallVector, pointAt(positionCopy, i), step);
-        const bool meets = crossesLine(crossing.denominator, sycl::hypot(wallVector.x, wallVector.y),
-                                       sycl::hypot(step.x, step.y));
+        const bool meets =
+            crossesLine(crossing.denominator, sycl::hypot(wallVector.x, wallVector.y), sycl::hypot(step.x, step.y));
         crossDenom[i] = crossing.denominator;
         wallParam[i] = meets ? crossing.wallParam : noCrossingPoint;
         stepParam[i] = meets ? crossing.stepParam : noCrossingPoint;

@@ -68,27 +68,30 @@ public:
             Device::runAndWait(queue, n,
                                Kernels::intersectWall{wallStart, wallVector, displacement.get(), positionCopy.get(),
                                                       crossDenom.get(), wallParam.get(), stepParam.get()});
-            const Kernels::keepNearestHit keep{wallStart,          wallVector,         wallParam.get(),
-                                               stepParam.get(),    nearestStep.get(),  nearestWallParam.get(),
-                                               nearestWallStart.get(), nearestWallVector.get()};
+            const Kernels::keepNearestHit keep{wallStart,
+                                               wallVector,
+                                               wallParam.get(),
+                                               stepParam.get(),
+                                               nearestStep.get(),
+                                               nearestWallParam.get(),
+                                               nearestWallStart.get(),
+                                               nearestWallVector.get()};
             if (earlier == nullptr)
                 Device::runAndWait(queue, n, keep);
             else
-                Device::runAndWait(queue, n,
-                                   Kernels::keepNearestOtherHit{keep, orientation, crossDenom.get(),
-                                                                earlier->nearestStep.get(),
-                                                                earlier->nearestWallStart.get(),
-                                                                earlier->nearestWallVector.get()});
+                Device::runAndWait(
+                    queue, n,
+                    Kernels::keepNearestOtherHit{keep, orientation, crossDenom.get(), earlier->nearestStep.get(),
+                                                 earlier->nearestWallStart.get(), earlier->nearestWallVector.get()});
         }
     }
 
     void bounce()
     {
         Device::runAndWait(queue, n,
-                           Kernels::bounceParticles{nearestStep.get(), nearestWallVector.get(),
-                                                    nearestWallStart.get(), nearestWallParam.get(),
-                                                    bounceNormal.get(), normalSpeed.get(), velocityCopy.get(),
-                                                    positionCopy.get()});
+                           Kernels::bounceParticles{nearestStep.get(), nearestWallVector.get(), nearestWallStart.get(),
+                                                    nearestWallParam.get(), bounceNormal.get(), normalSpeed.get(),
+                                                    velocityCopy.get(), positionCopy.get()});
     }
 
     void store(ParticleField::ColCode& record) const
@@ -135,8 +138,8 @@ std::unique_ptr<CollisionRound> runRound(ParticleField::ColCode& record, const P
                                          const CollisionRound* earlier, bool bounce)
 {
     sycl::queue& q = ParticleField::ColCode::q_shared();
-    auto round = std::make_unique<CollisionRound>(
-        q, Device::particleCount(record.positions.size(), record.velocities.size()));
+    auto round =
+        std::make_unique<CollisionRound>(q, Device::particleCount(record.positions.size(), record.velocities.size()));
     round->load(record);
     round->predict();
     round->testWalls(walls, earlier);
@@ -166,10 +169,7 @@ void runOnRecord(ParticleField::ColCode& record, const MakeKernel& makeKernel)
 
 } // namespace
 
-void ParticleField::ColCode::checkCollisions(PointList walls)
-{
-    runRound(*this, walls, nullptr, true);
-}
+void ParticleField::ColCode::checkCollisions(PointList walls) { runRound(*this, walls, nullptr, true); }
 
 void ParticleField::ColCode::moveParticles()
 {
@@ -184,8 +184,7 @@ void ParticleField::ColCode::moveParticles()
     Device::copyAndWait(q, velocityCopy.get(), velocities.data(), velocityCopy.bytes());
     Device::copyAndWait(q, timeStep.get(), &interval, timeStep.bytes());
 
-    Device::runAndWait(q, 2 * n,
-                       Kernels::moveAlongVelocity{velocityCopy.get(), timeStep.get(), positionCopy.get()});
+    Device::runAndWait(q, 2 * n, Kernels::moveAlongVelocity{velocityCopy.get(), timeStep.get(), positionCopy.get()});
 
     Device::copyAndWait(q, positions.data(), positionCopy.get(), positionCopy.bytes());
 }
@@ -211,10 +210,11 @@ void ParticleField::ColCode::collideAndMoveByReference(const PointList& walls)
     // the particles still crossing, which keepInRoom turns back.
     std::unique_ptr<CollisionRound> last = runRound(*this, walls, nullptr, true);
     runOnRecord(*this, [&](float* positionCopy, float* velocityCopy) {
-        return Kernels::keepStepIntoRoom{wallArray.get(),        roomEdges,          orientation,
-                                         interval,               last->crossings(),  last->crossedWallVectors(),
-                                         startPositions.get(),   startVelocities.get(), positionCopy,
-                                         velocityCopy};
+        return Kernels::keepStepIntoRoom{wallArray.get(),      roomEdges,
+                                         orientation,          interval,
+                                         last->crossings(),    last->crossedWallVectors(),
+                                         startPositions.get(), startVelocities.get(),
+                                         positionCopy,         velocityCopy};
     });
     for (int round = 1; round <= Kernels::maxBounces && last->anyCrossing(); ++round)
         last = runRound(*this, walls, last.get(), round < Kernels::maxBounces);
@@ -222,9 +222,8 @@ void ParticleField::ColCode::collideAndMoveByReference(const PointList& walls)
 
     memory.fitParticles(q, n);
     runOnRecord(*this, [&](float* positionCopy, float* velocityCopy) {
-        return Kernels::keepInRoom{wallArray.get(),      roomEdges,          startPositions.get(),
-                                   startVelocities.get(), last->crossings(), positionCopy,
-                                   velocityCopy,          memory.rescues.get()};
+        return Kernels::keepInRoom{wallArray.get(),   roomEdges,    startPositions.get(), startVelocities.get(),
+                                   last->crossings(), positionCopy, velocityCopy,         memory.rescues.get()};
     });
 }
 

@@ -139,14 +139,14 @@ Room::Room(int width, int height, int framesPerSecond) : Room(width, height)
 Room::~Room() = default;
 
 Room::Room(const Room& other)
-    : impl(std::make_unique<ImplRoom>(liveImpl(other.impl))), sources(other.sources),
-      fields(other.fields), minX(other.minX), maxX(other.maxX), minY(other.minY), maxY(other.maxY)
+    : impl(std::make_unique<ImplRoom>(liveImpl(other.impl))), sources(other.sources), fields(other.fields),
+      minX(other.minX), maxX(other.maxX), minY(other.minY), maxY(other.maxY)
 {
 }
 
 Room::Room(Room&& other) noexcept
-    : impl(std::move(other.impl)), sources(std::move(other.sources)), fields(std::move(other.fields)),
-      minX(other.minX), maxX(other.maxX), minY(other.minY), maxY(other.maxY)
+    : impl(std::move(other.impl)), sources(std::move(other.sources)), fields(std::move(other.fields)), minX(other.minX),
+      maxX(other.maxX), minY(other.minY), maxY(other.maxY)
 {
 }
 
@@ -351,10 +351,7 @@ std::int32_t Room::getFieldCount() const { return static_cast<std::int32_t>(fiel
 
 ParticleField& Room::getField(int index) { return fields[checkedFieldIndex(index, fields.size())]; }
 
-const ParticleField& Room::getField(int index) const
-{
-    return fields[checkedFieldIndex(index, fields.size())];
-}
+const ParticleField& Room::getField(int index) const { return fields[checkedFieldIndex(index, fields.size())]; }
 
 const std::vector<Room::fieldInfo>& Room::getSources() const { return sources; }
 

@@ -38,7 +38,8 @@ std::size_t RoomArrays::submitParticlesIn(sycl::queue& queue)
         field.particles.positions = particles.get() + first;
         field.particles.velocities = particles.get() + slots + first;
         field.particles.rescues = record->memory.rescues.get();
-        std::copy(record->positions.begin(), record->positions.end(), staging.begin() + static_cast<std::ptrdiff_t>(first));
+        std::copy(record->positions.begin(), record->positions.end(),
+                  staging.begin() + static_cast<std::ptrdiff_t>(first));
         std::copy(record->velocities.begin(), record->velocities.end(),
                   staging.begin() + static_cast<std::ptrdiff_t>(slots + first));
     }
@@ -79,7 +80,8 @@ void RoomArrays::storeResults() const
         const std::size_t first = tableOnDevice[next++].firstBlock * Kernels::lanes;
         const auto positions = staging.begin() + static_cast<std::ptrdiff_t>(first);
         const auto velocities = staging.begin() + static_cast<std::ptrdiff_t>(slots + first);
-        std::copy(positions, positions + static_cast<std::ptrdiff_t>(record->positions.size()), record->positions.begin());
+        std::copy(positions, positions + static_cast<std::ptrdiff_t>(record->positions.size()),
+                  record->positions.begin());
         std::copy(velocities, velocities + static_cast<std::ptrdiff_t>(record->velocities.size()),
                   record->velocities.begin());
     }

@@ -35,8 +35,8 @@ public:
     // without waiting, with both wall lists copied once for all fields. Throws
     // std::invalid_argument, before it submits anything, when the two lists
     // differ in length, and std::length_error as submitUpdateFields.
-    void submitSweep(sycl::queue& queue, const PointList& before, const PointList& after, Point2f center,
-                     float sine, float cosine);
+    void submitSweep(sycl::queue& queue, const PointList& before, const PointList& after, Point2f center, float sine,
+                     float cosine);
     // Once the queue has drained: the updated particles back into the records.
     void storeResults() const;
 

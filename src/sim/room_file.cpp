@@ -38,7 +38,8 @@ Point2f meanOf(const PointList& corners, std::size_t count)
         wideX += corners[i].x;
         wideY += corners[i].y;
     }
-    return {static_cast<float>(wideX / static_cast<double>(count)), static_cast<float>(wideY / static_cast<double>(count))};
+    return {static_cast<float>(wideX / static_cast<double>(count)),
+            static_cast<float>(wideY / static_cast<double>(count))};
 }
 
 // The number of corners before the copies of the first that close the polygon.
@@ -63,7 +64,8 @@ PointList readCorners(std::istream& file, const std::string& path, float screenW
     bool farCornerNamed = false;
     while (!reader.atEnd()) {
         const std::optional<float> x = InputFile::coordinate(reader, "a number", scaledBy(screenWidth));
-        const std::optional<float> y = x ? InputFile::coordinate(reader, "a number", scaledBy(screenHeight)) : std::nullopt;
+        const std::optional<float> y =
+            x ? InputFile::coordinate(reader, "a number", scaledBy(screenHeight)) : std::nullopt;
         if (!y)
             break;
         corners.push_back({*x, *y});
@@ -82,8 +84,9 @@ PointList readCorners(std::istream& file, const std::string& path, float screenW
         if (width < 1.0f || height < 1.0f)
             InputFile::warn(path, "the room is " + InputFile::shown(width) + " x " + InputFile::shown(height) +
                                       " px, less than a pixel across" +
-                                      (fractionOfScreen ? "" : ": its corners are read as pixels; a first byte 'r' "
-                                                               "reads them as fractions of the screen"));
+                                      (fractionOfScreen ? ""
+                                                        : ": its corners are read as pixels; a first byte 'r' "
+                                                          "reads them as fractions of the screen"));
     }
     return corners;
 }
@@ -116,7 +119,8 @@ std::optional<std::string> containmentFlaw(const PointList& corners)
             break;
     }
     if (distinct.size() < 3)
-        return distinct.empty() ? "no corners" : InputFile::counted(static_cast<long long>(distinct.size()), "distinct corner");
+        return distinct.empty() ? "no corners"
+                                : InputFile::counted(static_cast<long long>(distinct.size()), "distinct corner");
 
     // On one line when no corner is off the line from the first corner to the one farthest from it,
     // by more than float rounding of the coordinates could explain.

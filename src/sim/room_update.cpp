@@ -64,8 +64,8 @@ void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const PointLis
         record->advanceClock();
 }
 
-void RoomUpdate::sweepTurnedWalls(std::vector<ParticleField>& fields, const PointList& before,
-                                  const PointList& after, Point2f center, float sine, float cosine)
+void RoomUpdate::sweepTurnedWalls(std::vector<ParticleField>& fields, const PointList& before, const PointList& after,
+                                  Point2f center, float sine, float cosine)
 {
     RoomArrays& room = arrays();
     runOnArrays(room, fields, [&](sycl::queue& q) { room.submitSweep(q, before, after, center, sine, cosine); });

@@ -36,9 +36,9 @@ void writeParticlesFile(std::ostream& out, const std::vector<Room::fieldInfo>& s
 {
     out << pixelsMode << '\n';
     for (const Room::fieldInfo& source : sources) {
-        out << source.count << ' ' << exactly(source.x) << ' ' << exactly(source.y) << ' '
-            << exactly(source.angleStart) << ' ' << exactly(source.angleEnd) << ' '
-            << (source.color.empty() ? std::string("white") : source.color) << '\n';
+        out << source.count << ' ' << exactly(source.x) << ' ' << exactly(source.y) << ' ' << exactly(source.angleStart)
+            << ' ' << exactly(source.angleEnd) << ' ' << (source.color.empty() ? std::string("white") : source.color)
+            << '\n';
     }
 }
 

@@ -52,15 +52,12 @@ private:
 // staged positions, its place in the room's order, and its colour.
 struct SplatField {
     std::size_t first;
-    std::uint32_t order;          // 1 + the field's index: 0 is "no field"
-    std::uint32_t rgba;           // the mark's bytes, red first in memory
-    std::uint32_t light[4];       // red, green and blue light and weight of one particle, in 255ths
+    std::uint32_t order;    // 1 + the field's index: 0 is "no field"
+    std::uint32_t rgba;     // the mark's bytes, red first in memory
+    std::uint32_t light[4]; // red, green and blue light and weight of one particle, in 255ths
 };
 
-std::uint32_t lowByte(std::int32_t channel)
-{
-    return static_cast<std::uint32_t>(channel) & 0xFFu;
-}
+std::uint32_t lowByte(std::int32_t channel) { return static_cast<std::uint32_t>(channel) & 0xFFu; }
 
 // The field a staged particle belongs to: the last one starting at or before it.
 inline const SplatField& fieldOf(const SplatField* fields, std::size_t fieldCount, std::size_t particle)
@@ -122,8 +119,8 @@ inline bool markPixel(Point2f p, int width, int height, int& x, int& y)
 // The pixel a particle's light falls on: the one its position lies in.
 inline bool lightPixel(Point2f p, int width, int height, int& x, int& y)
 {
-    const bool inside = p.x >= 0.0f && p.x < static_cast<float>(width) && p.y >= 0.0f &&
-                        p.y < static_cast<float>(height);
+    const bool inside =
+        p.x >= 0.0f && p.x < static_cast<float>(width) && p.y >= 0.0f && p.y < static_cast<float>(height);
     if (!inside)
         return false;
     x = static_cast<int>(p.x);
@@ -146,8 +143,8 @@ inline std::size_t segmentsPerRow(int width)
 // Says that a particle fell in the pixel's segment; most particles find it said already.
 inline void touchSegment(std::uint32_t* touched, int width, int x, int y)
 {
-    const std::size_t segment = static_cast<std::size_t>(y) * segmentsPerRow(width) +
-                                static_cast<std::size_t>(x / ParticleImage::segmentWidth);
+    const std::size_t segment =
+        static_cast<std::size_t>(y) * segmentsPerRow(width) + static_cast<std::size_t>(x / ParticleImage::segmentWidth);
     const DeviceAtomic<std::uint32_t> flag(touched[segment]);
     if (flag.load() == 0)
         flag.store(1);
@@ -185,7 +182,8 @@ struct splatMarks {
         int y = 0;
         if (!markPixel(positions[id[0]], width, height, x, y))
             return;
-        const std::size_t pixel = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        const std::size_t pixel =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
         DeviceAtomic<std::uint32_t>(topField[pixel]).fetch_max(fieldOf(fields, fieldCount, id[0]).order);
         touchSegment(touched, width, x, y);
     }
@@ -236,7 +234,8 @@ struct splatLight {
         if (!lightPixel(positions[id[0]], width, height, x, y))
             return;
         const SplatField& field = fieldOf(fields, fieldCount, id[0]);
-        const std::size_t pixel = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        const std::size_t pixel =
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
         for (std::size_t channel = 0; channel < 4; ++channel) {
             const std::uint32_t light = field.light[channel];
             if (light == 0)
@@ -356,8 +355,8 @@ std::size_t ParticleImage::Memory::stage(sycl::queue& queue, const Room& room)
         const std::size_t count = field.getPositions().size();
         if (count == 0)
             continue;
-        fields.push_back({total, static_cast<std::uint32_t>(i + 1), colours.back(),
-                          {share(red), share(green), share(blue), alpha}});
+        fields.push_back(
+            {total, static_cast<std::uint32_t>(i + 1), colours.back(), {share(red), share(green), share(blue), alpha}});
         total += count;
     }
     colourTable.reserve(queue, colours.size(), "particle image colours");
@@ -395,30 +394,19 @@ const std::uint8_t* ParticleImage::getMarks() const
     return memory->marks ? reinterpret_cast<const std::uint8_t*>(memory->marks->get()) : nullptr;
 }
 
-const float* ParticleImage::getLight() const
-{
-    return memory->light ? memory->light->get() : nullptr;
-}
+const float* ParticleImage::getLight() const { return memory->light ? memory->light->get() : nullptr; }
 
-const std::uint32_t* ParticleImage::getLightBins() const
-{
-    return memory->bins ? memory->bins->get() : nullptr;
-}
+const std::uint32_t* ParticleImage::getLightBins() const { return memory->bins ? memory->bins->get() : nullptr; }
 
-int ParticleImage::getSegmentsPerRow() const
-{
-    return static_cast<int>(segmentsPerRow(memory->width));
-}
+int ParticleImage::getSegmentsPerRow() const { return static_cast<int>(segmentsPerRow(memory->width)); }
 
-const std::uint32_t* ParticleImage::getLitSegments() const
-{
-    return memory->lastLit;
-}
+const std::uint32_t* ParticleImage::getLitSegments() const { return memory->lastLit; }
 
 void ParticleImage::Memory::makeSegments(sycl::queue& queue)
 {
     if (!touched)
-        touched = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, segments(), "touched segments");
+        touched =
+            std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, segments(), "touched segments");
 }
 
 void Room::drawMarks(ParticleImage& image) const
@@ -427,7 +415,8 @@ void Room::drawMarks(ParticleImage& image) const
     ParticleImage::Memory& memory = *image.memory;
     const std::size_t pixels = memory.pixels();
     if (!memory.marks) {
-        memory.topField = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, pixels, "top fields");
+        memory.topField =
+            std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, pixels, "top fields");
         memory.marks = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, pixels, "marks");
         memory.litMarks = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, memory.segments(),
                                                                       "lit mark segments");
@@ -455,7 +444,8 @@ void Room::addLight(ParticleImage& image, float keptShare) const
     ParticleImage::Memory& memory = *image.memory;
     const std::size_t pixels = memory.pixels();
     if (!memory.light) {
-        memory.sums = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, 4 * pixels, "light sums");
+        memory.sums =
+            std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, 4 * pixels, "light sums");
         memory.light = std::make_unique<ImageArray<float>>(queue, Device::Memory::shared, 4 * pixels, "light");
         memory.bins = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared,
                                                                   ParticleImage::lightBins, "light bins");
@@ -471,8 +461,8 @@ void Room::addLight(ParticleImage& image, float keptShare) const
     }
     std::fill_n(memory.bins->get(), ParticleImage::lightBins, 0u);
     Device::submitKernel(queue, memory.segments(),
-                         resolveLight{memory.sums->get(), memory.light->get(), memory.bins->get(), memory.touched->get(),
-                                      memory.litLight->get(), keptShare, memory.width});
+                         resolveLight{memory.sums->get(), memory.light->get(), memory.bins->get(),
+                                      memory.touched->get(), memory.litLight->get(), keptShare, memory.width});
     queue.wait();
     memory.lastLit = memory.litLight->get();
 }

@@ -80,7 +80,8 @@ WallGrid::WallGrid(const PointList& corners)
     for (std::size_t k = 1; k < corners.size(); ++k) {
         const ListedWall wall = listedWall(corners[k - 1], corners[k]);
         finite = finite && std::isfinite(wall.margin) && std::isfinite(wall.edge.lowX + wall.edge.highX) &&
-                 std::isfinite(wall.edge.lowY + wall.edge.highY) && std::isfinite(wall.crossing.lowX + wall.crossing.highX) &&
+                 std::isfinite(wall.edge.lowY + wall.edge.highY) &&
+                 std::isfinite(wall.crossing.lowX + wall.crossing.highX) &&
                  std::isfinite(wall.crossing.lowY + wall.crossing.highY);
         for (const Box& box : {wall.crossing, wall.edge}) {
             extent.lowX = std::min(extent.lowX, box.lowX - wall.margin);
@@ -96,9 +97,9 @@ WallGrid::WallGrid(const PointList& corners)
         return;
 
     // The slack for the rounding of a coordinate's distance from the origin, in the query and here.
-    const double slack = 2.0 * coordinateSlack *
-                         (std::fabs(extent.lowX) + std::fabs(extent.lowY) + (extent.highX - extent.lowX) +
-                          (extent.highY - extent.lowY));
+    const double slack =
+        2.0 * coordinateSlack *
+        (std::fabs(extent.lowX) + std::fabs(extent.lowY) + (extent.highX - extent.lowX) + (extent.highY - extent.lowY));
     extent = {extent.lowX - slack, extent.lowY - slack, extent.highX + slack, extent.highY + slack};
     const double width = extent.highX - extent.lowX;
     const double height = extent.highY - extent.lowY;
@@ -152,9 +153,8 @@ WallGrid::WallGrid(const PointList& corners)
     rowStartList.assign(rowLists.size() + 1, 0);
     for (std::size_t row = 0; row < rowLists.size(); ++row) {
         std::vector<std::uint32_t>& list = rowLists[row];
-        std::stable_sort(list.begin(), list.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return walls[a].edge.highX > walls[b].edge.highX;
-        });
+        std::stable_sort(list.begin(), list.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return walls[a].edge.highX > walls[b].edge.highX; });
         rowStartList[row + 1] = rowStartList[row] + static_cast<std::uint32_t>(list.size());
         rowWallList.insert(rowWallList.end(), list.begin(), list.end());
         for (const std::uint32_t k : list)

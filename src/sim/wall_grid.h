@@ -53,8 +53,8 @@ struct WallGridView {
     float inverseCellSize;
     std::int32_t columns;
     std::int32_t rows;
-    float originSlack; // the part of the query's rounding slack that the origin and extent bring
-    std::uint32_t wallCount; // no cells (columns == 0): every step meets every wall
+    float originSlack;               // the part of the query's rounding slack that the origin and extent bring
+    std::uint32_t wallCount;         // no cells (columns == 0): every step meets every wall
     const std::uint32_t* cellStarts; // columns * rows + 1 offsets into cellWalls, row by row
     const std::uint32_t* cellWalls;  // each cell's walls, in list order
     const std::uint32_t* rowStarts;  // rows + 1 offsets into rowWalls

@@ -17,15 +17,9 @@ namespace TalvineTest {
 using namespace std::chrono_literals;
 
 // Long enough for the program to show a few frames after its window appears.
-inline void letFramesPass(std::chrono::milliseconds wait = 1500ms)
-{
-    std::this_thread::sleep_for(wait);
-}
+inline void letFramesPass(std::chrono::milliseconds wait = 1500ms) { std::this_thread::sleep_for(wait); }
 
-inline bool isWhitish(Rgb c)
-{
-    return c.r >= 200 && c.g >= 200 && c.b >= 200;
-}
+inline bool isWhitish(Rgb c) { return c.r >= 200 && c.g >= 200 && c.b >= 200; }
 
 class EndToEnd : public ::testing::Test {
 protected:

@@ -107,7 +107,8 @@ Rgb Screenshot::at(int x, int y) const
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         return Rgb{0, 0, 0};
     }
-    const std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3;
+    const std::size_t offset =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 3;
     return Rgb{pixels_[offset], pixels_[offset + 1], pixels_[offset + 2]};
 }
 
@@ -224,10 +225,12 @@ std::optional<std::string> ProgramUnderTest::waitForWindow(std::chrono::seconds 
     while (std::chrono::steady_clock::now() < deadline) {
         // A process that has ended shows no window; it stays to be reaped by waitForExit.
         siginfo_t ended{};
-        if (exited_ || (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == pid_)) {
+        if (exited_ || (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                        ended.si_pid == pid_)) {
             return std::nullopt;
         }
-        const std::string id = commandOutput("xdotool search --onlyvisible --name '^talvineCL$' 2>/dev/null | head -n 1");
+        const std::string id =
+            commandOutput("xdotool search --onlyvisible --name '^talvineCL$' 2>/dev/null | head -n 1");
         if (!id.empty()) {
             return id;
         }
@@ -254,7 +257,8 @@ void ProgramUnderTest::press(const std::string& key) const
 void ProgramUnderTest::click(const std::string& windowId, int x, int y) const
 {
     const std::string command = "xdotool mousemove --window " + windowId + " " + std::to_string(x) + " " +
-                                std::to_string(y) + " && sleep 0.5 && xdotool mousedown 1 && sleep 0.5 && xdotool mouseup 1";
+                                std::to_string(y) +
+                                " && sleep 0.5 && xdotool mousedown 1 && sleep 0.5 && xdotool mouseup 1";
     if (std::system(command.c_str()) != 0) {
         throw std::runtime_error("xdotool failed to click at " + std::to_string(x) + "," + std::to_string(y));
     }
@@ -283,7 +287,8 @@ void ProgramUnderTest::drag(const std::string& windowId, const std::vector<std::
     if (path.empty()) {
         return;
     }
-    std::string command = moveTo(windowId, path.front().first, path.front().second) + " && sleep 0.5 && xdotool mousedown 1";
+    std::string command =
+        moveTo(windowId, path.front().first, path.front().second) + " && sleep 0.5 && xdotool mousedown 1";
     for (std::size_t i = 1; i < path.size(); ++i) {
         command += " && sleep 0.2 && " + moveTo(windowId, path[i].first, path[i].second);
     }
@@ -320,14 +325,8 @@ std::optional<int> ProgramUnderTest::waitForExit(std::chrono::seconds timeout)
     return std::nullopt;
 }
 
-std::string ProgramUnderTest::standardOutput() const
-{
-    return readWholeFile(workDir_ / "stdout.txt");
-}
+std::string ProgramUnderTest::standardOutput() const { return readWholeFile(workDir_ / "stdout.txt"); }
 
-std::string ProgramUnderTest::standardError() const
-{
-    return readWholeFile(workDir_ / "stderr.txt");
-}
+std::string ProgramUnderTest::standardError() const { return readWholeFile(workDir_ / "stderr.txt"); }
 
 } // namespace TalvineTest

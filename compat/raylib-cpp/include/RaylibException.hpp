@@ -17,6 +17,6 @@ public:
     void TraceLog(int logLevel = LOG_ERROR) { ::TraceLog(logLevel, std::runtime_error::what()); }
 };
 
-}  // namespace raylib
+} // namespace raylib
 
 using RRaylibException = raylib::RaylibException;

@@ -54,7 +54,7 @@ private:
 
 using RenderTexture2D = RenderTexture;
 
-}  // namespace raylib
+} // namespace raylib
 
 using RRenderTexture = raylib::RenderTexture;
 using RRenderTexture2D = raylib::RenderTexture2D;

@@ -61,6 +61,6 @@ private:
     }
 };
 
-}  // namespace raylib
+} // namespace raylib
 
 using RShader = raylib::Shader;

@@ -38,6 +38,6 @@ public:
     Window& operator=(const Window&) = delete;
 };
 
-}  // namespace raylib
+} // namespace raylib
 
 using RWindow = raylib::Window;

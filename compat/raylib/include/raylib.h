@@ -20,14 +20,22 @@
 #include <stdbool.h>
 #endif
 
-#define WHITE    CLITERAL(Color){ 255, 255, 255, 255 }
-#define BLACK    CLITERAL(Color){ 0, 0, 0, 255 }
-#define BLANK    CLITERAL(Color){ 0, 0, 0, 0 }
-#define RAYWHITE CLITERAL(Color){ 245, 245, 245, 255 }
-#define LIME     CLITERAL(Color){ 0, 158, 47, 255 }
-#define GREEN    CLITERAL(Color){ 0, 228, 48, 255 }
-#define ORANGE   CLITERAL(Color){ 255, 161, 0, 255 }
-#define RED      CLITERAL(Color){ 230, 41, 55, 255 }
+#define WHITE                                                                                                          \
+    CLITERAL(Color) { 255, 255, 255, 255 }
+#define BLACK                                                                                                          \
+    CLITERAL(Color) { 0, 0, 0, 255 }
+#define BLANK                                                                                                          \
+    CLITERAL(Color) { 0, 0, 0, 0 }
+#define RAYWHITE                                                                                                       \
+    CLITERAL(Color) { 245, 245, 245, 255 }
+#define LIME                                                                                                           \
+    CLITERAL(Color) { 0, 158, 47, 255 }
+#define GREEN                                                                                                          \
+    CLITERAL(Color) { 0, 228, 48, 255 }
+#define ORANGE                                                                                                         \
+    CLITERAL(Color) { 255, 161, 0, 255 }
+#define RED                                                                                                            \
+    CLITERAL(Color) { 230, 41, 55, 255 }
 
 /* Tell rlgl.h that these types already exist. */
 #define RL_VECTOR2_TYPE
@@ -56,7 +64,7 @@ typedef struct Rectangle {
 
 /* Pixels in CPU memory; LoadImageFromScreen gives R8G8B8A8 rows, top row first. */
 typedef struct Image {
-    void *data;
+    void* data;
     int width;
     int height;
     int mipmaps;
@@ -83,19 +91,10 @@ typedef RenderTexture RenderTexture2D;
 /* locs holds RL_MAX_SHADER_LOCATIONS (32) locations, indexed by ShaderLocationIndex. */
 typedef struct Shader {
     unsigned int id;
-    int *locs;
+    int* locs;
 } Shader;
 
-typedef enum {
-    LOG_ALL = 0,
-    LOG_TRACE,
-    LOG_DEBUG,
-    LOG_INFO,
-    LOG_WARNING,
-    LOG_ERROR,
-    LOG_FATAL,
-    LOG_NONE
-} TraceLogLevel;
+typedef enum { LOG_ALL = 0, LOG_TRACE, LOG_DEBUG, LOG_INFO, LOG_WARNING, LOG_ERROR, LOG_FATAL, LOG_NONE } TraceLogLevel;
 
 typedef enum {
     KEY_NULL = 0,
@@ -131,10 +130,7 @@ typedef enum {
     KEY_RIGHT_CONTROL = 345
 } KeyboardKey;
 
-typedef enum {
-    MOUSE_BUTTON_LEFT = 0,
-    MOUSE_BUTTON_RIGHT = 1
-} MouseButton;
+typedef enum { MOUSE_BUTTON_LEFT = 0, MOUSE_BUTTON_RIGHT = 1 } MouseButton;
 
 typedef enum {
     PIXELFORMAT_UNCOMPRESSED_GRAYSCALE = 1,
@@ -144,10 +140,7 @@ typedef enum {
     PIXELFORMAT_UNCOMPRESSED_R32G32B32A32 = 10
 } PixelFormat;
 
-typedef enum {
-    TEXTURE_FILTER_POINT = 0,
-    TEXTURE_FILTER_BILINEAR
-} TextureFilter;
+typedef enum { TEXTURE_FILTER_POINT = 0, TEXTURE_FILTER_BILINEAR } TextureFilter;
 
 typedef enum {
     TEXTURE_WRAP_REPEAT = 0,
@@ -181,7 +174,7 @@ typedef enum {
     SHADER_LOC_VERTEX_INSTANCETRANSFORM
 } ShaderLocationIndex;
 
-#define SHADER_LOC_MAP_DIFFUSE  SHADER_LOC_MAP_ALBEDO
+#define SHADER_LOC_MAP_DIFFUSE SHADER_LOC_MAP_ALBEDO
 #define SHADER_LOC_MAP_SPECULAR SHADER_LOC_MAP_METALNESS
 
 typedef enum {
@@ -216,7 +209,7 @@ extern "C" {
 #endif
 
 /* Window and frame loop */
-RLAPI void InitWindow(int width, int height, const char *title);
+RLAPI void InitWindow(int width, int height, const char* title);
 RLAPI bool IsWindowReady(void);
 RLAPI bool WindowShouldClose(void);
 RLAPI void CloseWindow(void);
@@ -238,7 +231,7 @@ RLAPI float GetMouseWheelMove(void);
 
 /* Log */
 RLAPI void SetTraceLogLevel(int logLevel);
-RLAPI void TraceLog(int logLevel, const char *text, ...);
+RLAPI void TraceLog(int logLevel, const char* text, ...);
 
 /* Render textures */
 RLAPI RenderTexture2D LoadRenderTexture(int width, int height);
@@ -253,14 +246,14 @@ RLAPI void SetTextureWrap(Texture2D texture, int wrap);
 RLAPI Texture2D LoadTextureFromImage(Image image);
 RLAPI bool IsTextureValid(Texture2D texture);
 RLAPI void UnloadTexture(Texture2D texture);
-RLAPI void UpdateTexture(Texture2D texture, const void *pixels);
+RLAPI void UpdateTexture(Texture2D texture, const void* pixels);
 
 /* Shaders */
-RLAPI Shader LoadShader(const char *vsFileName, const char *fsFileName);
+RLAPI Shader LoadShader(const char* vsFileName, const char* fsFileName);
 RLAPI bool IsShaderValid(Shader shader);
 RLAPI void UnloadShader(Shader shader);
-RLAPI int GetShaderLocation(Shader shader, const char *uniformName);
-RLAPI void SetShaderValue(Shader shader, int locIndex, const void *value, int uniformType);
+RLAPI int GetShaderLocation(Shader shader, const char* uniformName);
+RLAPI void SetShaderValue(Shader shader, int locIndex, const void* value, int uniformType);
 RLAPI void SetShaderValueTexture(Shader shader, int locIndex, Texture2D texture);
 RLAPI void BeginShaderMode(Shader shader);
 RLAPI void EndShaderMode(void);
@@ -272,16 +265,17 @@ RLAPI void EndBlendMode(void);
 /* Images */
 RLAPI Image LoadImageFromScreen(void);
 RLAPI Image LoadImageFromTexture(Texture2D texture);
-RLAPI bool ExportImage(Image image, const char *fileName);
+RLAPI bool ExportImage(Image image, const char* fileName);
 RLAPI void UnloadImage(Image image);
 
 /* Drawing */
 RLAPI void DrawLineV(Vector2 startPos, Vector2 endPos, Color color);
 RLAPI void DrawTextureRec(Texture2D texture, Rectangle source, Vector2 position, Color tint);
-RLAPI void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation, Color tint);
+RLAPI void DrawTexturePro(Texture2D texture, Rectangle source, Rectangle dest, Vector2 origin, float rotation,
+                          Color tint);
 RLAPI void DrawRectangle(int posX, int posY, int width, int height, Color color);
-RLAPI void DrawText(const char *text, int posX, int posY, int fontSize, Color color);
-RLAPI int MeasureText(const char *text, int fontSize);
+RLAPI void DrawText(const char* text, int posX, int posY, int fontSize, Color color);
+RLAPI int MeasureText(const char* text, int fontSize);
 RLAPI void DrawFPS(int posX, int posY);
 
 #if defined(__cplusplus)

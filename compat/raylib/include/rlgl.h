@@ -10,9 +10,9 @@
 #endif
 
 /* Primitive modes, equal to the OpenGL enum values. */
-#define RL_LINES     0x0001
+#define RL_LINES 0x0001
 #define RL_TRIANGLES 0x0004
-#define RL_QUADS     0x0007
+#define RL_QUADS 0x0007
 
 #define RL_MAX_SHADER_LOCATIONS 32
 

@@ -125,9 +125,5 @@ void BeginBlendMode(int mode)
     }
 }
 
-void EndBlendMode(void)
-{
-    BeginBlendMode(BLEND_ALPHA);
-}
-
+void EndBlendMode(void) { BeginBlendMode(BLEND_ALPHA); }
 }

@@ -8,10 +8,7 @@ namespace Talvine::RaylibStandin {
 
 FrameClock::FrameClock() : start_(Clock::now()), frameEnd_(start_) {}
 
-void FrameClock::startFirstFrame()
-{
-    frameEnd_ = Clock::now();
-}
+void FrameClock::startFirstFrame() { frameEnd_ = Clock::now(); }
 
 void FrameClock::endFrame(double targetSeconds)
 {
@@ -42,9 +39,6 @@ int FrameClock::averageFps()
     return fpsAverage_ > 0.0 ? static_cast<int>(std::lround(1.0 / fpsAverage_)) : 0;
 }
 
-double FrameClock::secondsSinceStart() const
-{
-    return std::chrono::duration<double>(Clock::now() - start_).count();
-}
+double FrameClock::secondsSinceStart() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

@@ -37,4 +37,4 @@ private:
     double lastFpsSample_ = 0.0;
 };
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

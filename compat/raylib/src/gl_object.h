@@ -82,4 +82,4 @@ Object generate(Generator glGen)
     return Object(name);
 }
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

@@ -42,17 +42,15 @@ GlTexture loadDefaultTexture()
     return texture;
 }
 
-}  // namespace
+} // namespace
 
-int* defaultShaderLocations()
-{
-    return defaultLocations.data();
-}
+int* defaultShaderLocations() { return defaultLocations.data(); }
 
 GlTexture loadRgbaTexture(int width, int height, const void* pixels)
 {
     GlTexture texture = generate<GlTexture>(glGenTextures);
-    traceLog(LOG_DEBUG, "TEXTURE: Load mipmap level 0 (%i x %i), size: %i, offset: 0", width, height, width * height * 4);
+    traceLog(LOG_DEBUG, "TEXTURE: Load mipmap level 0 (%i x %i), size: %i, offset: 0", width, height,
+             width * height * 4);
     glBindTexture(GL_TEXTURE_2D, texture.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
@@ -61,15 +59,13 @@ GlTexture loadRgbaTexture(int width, int height, const void* pixels)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
-    traceLog(LOG_INFO, "TEXTURE: [ID %u] Texture loaded successfully (%ix%i | R8G8B8A8 | 1 mipmaps)", texture.get(), width,
-        height);
+    traceLog(LOG_INFO, "TEXTURE: [ID %u] Texture loaded successfully (%ix%i | R8G8B8A8 | 1 mipmaps)", texture.get(),
+             width, height);
     return texture;
 }
 
 Graphics::Graphics(int renderWidth, int renderHeight)
-    : renderWidth_(renderWidth),
-      renderHeight_(renderHeight),
-      defaultTexture_(loadDefaultTexture()),
+    : renderWidth_(renderWidth), renderHeight_(renderHeight), defaultTexture_(loadDefaultTexture()),
       defaultVertexShader_(compileDefaultStage(defaultVertexShaderCode, GL_VERTEX_SHADER)),
       defaultFragmentShader_(compileDefaultStage(defaultFragmentShaderCode, GL_FRAGMENT_SHADER)),
       defaultProgram_(linkDefaultProgram(defaultVertexShader_.get(), defaultFragmentShader_.get())),
@@ -101,10 +97,7 @@ Graphics::~Graphics()
     defaultLocations.fill(-1);
 }
 
-Shader Graphics::defaultShader() const
-{
-    return Shader{defaultProgram_.get(), defaultLocations.data()};
-}
+Shader Graphics::defaultShader() const { return Shader{defaultProgram_.get(), defaultLocations.data()}; }
 
 void Graphics::setBlendMode(int mode)
 {
@@ -113,13 +106,32 @@ void Graphics::setBlendMode(int mode)
     }
     batch_.flush();
     switch (mode) {
-    case BLEND_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); glBlendEquation(GL_FUNC_ADD); break;
-    case BLEND_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); glBlendEquation(GL_FUNC_ADD); break;
-    case BLEND_MULTIPLIED: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); glBlendEquation(GL_FUNC_ADD); break;
-    case BLEND_ADD_COLORS: glBlendFunc(GL_ONE, GL_ONE); glBlendEquation(GL_FUNC_ADD); break;
-    case BLEND_SUBTRACT_COLORS: glBlendFunc(GL_ONE, GL_ONE); glBlendEquation(GL_FUNC_SUBTRACT); break;
-    case BLEND_ALPHA_PREMULTIPLY: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); glBlendEquation(GL_FUNC_ADD); break;
-    default: break;
+    case BLEND_ALPHA:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    case BLEND_ADDITIVE:
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    case BLEND_MULTIPLIED:
+        glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    case BLEND_ADD_COLORS:
+        glBlendFunc(GL_ONE, GL_ONE);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    case BLEND_SUBTRACT_COLORS:
+        glBlendFunc(GL_ONE, GL_ONE);
+        glBlendEquation(GL_FUNC_SUBTRACT);
+        break;
+    case BLEND_ALPHA_PREMULTIPLY:
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendEquation(GL_FUNC_ADD);
+        break;
+    default:
+        break;
     }
     blendMode_ = mode;
 }
@@ -132,9 +144,6 @@ void Graphics::useTarget(GLuint framebuffer, int width, int height)
     batch_.setProjection(pixelProjection(width, height));
 }
 
-void Graphics::useWindowTarget()
-{
-    useTarget(0, renderWidth_, renderHeight_);
-}
+void Graphics::useWindowTarget() { useTarget(0, renderWidth_, renderHeight_); }
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

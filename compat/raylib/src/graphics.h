@@ -51,7 +51,7 @@ GlTexture loadRgbaTexture(int width, int height, const void* pixels);
 // The rlgl state of the open window, or null when no window is open.
 Graphics* activeGraphics();
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin
 
 namespace Talvine::RaylibStandin {
 
@@ -62,4 +62,4 @@ inline RenderBatch* activeBatch()
     return graphics != nullptr ? &graphics->batch() : nullptr;
 }
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

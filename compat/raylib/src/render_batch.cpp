@@ -15,17 +15,11 @@ namespace {
 // rlEnd moves later geometry slightly towards the viewer, as raylib does.
 constexpr float depthStepPerEnd = 1.0f / 20000.0f;
 
-const void* attributeOffset(std::size_t offset)
-{
-    return reinterpret_cast<const void*>(offset);
-}
+const void* attributeOffset(std::size_t offset) { return reinterpret_cast<const void*>(offset); }
 
-}  // namespace
+} // namespace
 
-Matrix4 identityMatrix()
-{
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-}
+Matrix4 identityMatrix() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
 Matrix4 pixelProjection(int width, int height)
 {
@@ -42,10 +36,8 @@ Matrix4 pixelProjection(int width, int height)
 }
 
 RenderBatch::RenderBatch(GLuint defaultTexture)
-    : defaultTexture_(defaultTexture),
-      vertexArray_(generate<GlVertexArray>(glGenVertexArrays)),
-      vertexBuffer_(generate<GlBuffer>(glGenBuffers)),
-      texture_(defaultTexture)
+    : defaultTexture_(defaultTexture), vertexArray_(generate<GlVertexArray>(glGenVertexArrays)),
+      vertexBuffer_(generate<GlBuffer>(glGenBuffers)), texture_(defaultTexture)
 {
     vertices_.reserve(vertexCapacity);
     drawCalls_.reserve(maxDrawCalls);
@@ -76,9 +68,13 @@ void RenderBatch::begin(int mode)
 {
     GLenum primitive = GL_TRIANGLES;
     switch (mode) {
-    case RL_LINES: primitive = GL_LINES; break;
+    case RL_LINES:
+        primitive = GL_LINES;
+        break;
     case RL_TRIANGLES:
-    case RL_QUADS: primitive = GL_TRIANGLES; break;
+    case RL_QUADS:
+        primitive = GL_TRIANGLES;
+        break;
     default:
         traceLog(LOG_WARNING, "RLGL: Draw mode %i is not supported, its vertices are ignored", mode);
         acceptingVertices_ = false;
@@ -120,7 +116,8 @@ void RenderBatch::addVertex(float x, float y)
     if (!acceptingVertices_) {
         return;
     }
-    const BatchVertex vertex{{x, y, depth_}, {texcoord_[0], texcoord_[1]}, {color_[0], color_[1], color_[2], color_[3]}};
+    const BatchVertex vertex{
+        {x, y, depth_}, {texcoord_[0], texcoord_[1]}, {color_[0], color_[1], color_[2], color_[3]}};
     if (!assemblingQuads_) {
         appendVertices({&vertex, 1});
         return;
@@ -156,10 +153,7 @@ void RenderBatch::setShader(GLuint program, const int* locations)
     }
 }
 
-void RenderBatch::setProjection(const Matrix4& projection)
-{
-    projection_ = projection;
-}
+void RenderBatch::setProjection(const Matrix4& projection) { projection_ = projection; }
 
 int RenderBatch::activateExtraTexture(GLuint texture)
 {
@@ -281,4 +275,4 @@ void RenderBatch::setFlushUniforms() const
     }
 }
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

@@ -94,4 +94,4 @@ private:
     Matrix4 projection_ = identityMatrix();
 };
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

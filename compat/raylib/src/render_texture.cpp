@@ -50,7 +50,8 @@ bool attachToFramebuffer(GLuint framebuffer, GLuint colorTexture, GLuint depthRe
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
     switch (status) {
-    case GL_FRAMEBUFFER_COMPLETE: return true;
+    case GL_FRAMEBUFFER_COMPLETE:
+        return true;
     case GL_FRAMEBUFFER_UNSUPPORTED:
         traceLog(LOG_WARNING, "FBO: [ID %u] Framebuffer is unsupported", framebuffer);
         break;
@@ -60,13 +61,14 @@ bool attachToFramebuffer(GLuint framebuffer, GLuint colorTexture, GLuint depthRe
     case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
         traceLog(LOG_WARNING, "FBO: [ID %u] Framebuffer has a missing attachment", framebuffer);
         break;
-    default: traceLog(LOG_WARNING, "FBO: [ID %u] Framebuffer is incomplete (status 0x%x)", framebuffer, status);
+    default:
+        traceLog(LOG_WARNING, "FBO: [ID %u] Framebuffer is incomplete (status 0x%x)", framebuffer, status);
     }
     return false;
 }
 
-}  // namespace
-}  // namespace Talvine::RaylibStandin
+} // namespace
+} // namespace Talvine::RaylibStandin
 
 using namespace Talvine::RaylibStandin;
 
@@ -160,15 +162,21 @@ void SetTextureWrap(Texture2D texture, int wrap)
     }
     GLint glWrap = GL_REPEAT;
     switch (wrap) {
-    case TEXTURE_WRAP_REPEAT: glWrap = GL_REPEAT; break;
-    case TEXTURE_WRAP_CLAMP: glWrap = GL_CLAMP_TO_EDGE; break;
-    case TEXTURE_WRAP_MIRROR_REPEAT: glWrap = GL_MIRRORED_REPEAT; break;
-    default: return;
+    case TEXTURE_WRAP_REPEAT:
+        glWrap = GL_REPEAT;
+        break;
+    case TEXTURE_WRAP_CLAMP:
+        glWrap = GL_CLAMP_TO_EDGE;
+        break;
+    case TEXTURE_WRAP_MIRROR_REPEAT:
+        glWrap = GL_MIRRORED_REPEAT;
+        break;
+    default:
+        return;
     }
     glBindTexture(GL_TEXTURE_2D, texture.id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
-
 }

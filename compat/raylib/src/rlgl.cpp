@@ -72,5 +72,4 @@ void rlDisableDepthMask(void)
         glDepthMask(GL_FALSE);
     }
 }
-
 }

@@ -28,7 +28,7 @@ void appendToBuffer(void* context, void* data, int size)
     buffer.insert(buffer.end(), bytes, bytes + size);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<unsigned char> readBackBuffer(int width, int height)
 {
@@ -89,4 +89,4 @@ void takeScreenshot(const std::filesystem::path& directory, int width, int heigh
     traceLog(LOG_INFO, "SYSTEM: [%s] Screenshot taken successfully", path.c_str());
 }
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

@@ -17,4 +17,4 @@ bool writePng(const std::string& path, int width, int height, const unsigned cha
 // the files of this process from 000.
 void takeScreenshot(const std::filesystem::path& directory, int width, int height);
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

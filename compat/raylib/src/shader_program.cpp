@@ -46,9 +46,15 @@ struct AttributeBinding {
 };
 
 constexpr AttributeBinding attributeBindings[] = {
-    {"vertexPosition", positionAttribute}, {"vertexTexCoord", texcoordAttribute}, {"vertexNormal", 2},
-    {"vertexColor", colorAttribute},       {"vertexTangent", 4},                  {"vertexTexCoord2", 5},
-    {"vertexBoneIndices", 7},              {"vertexBoneWeights", 8},              {"instanceTransform", 9},
+    {"vertexPosition", positionAttribute},
+    {"vertexTexCoord", texcoordAttribute},
+    {"vertexNormal", 2},
+    {"vertexColor", colorAttribute},
+    {"vertexTangent", 4},
+    {"vertexTexCoord2", 5},
+    {"vertexBoneIndices", 7},
+    {"vertexBoneWeights", 8},
+    {"instanceTransform", 9},
 };
 
 struct NamedLocation {
@@ -57,10 +63,14 @@ struct NamedLocation {
 };
 
 constexpr NamedLocation attributeLocations[] = {
-    {SHADER_LOC_VERTEX_POSITION, "vertexPosition"},   {SHADER_LOC_VERTEX_TEXCOORD01, "vertexTexCoord"},
-    {SHADER_LOC_VERTEX_TEXCOORD02, "vertexTexCoord2"}, {SHADER_LOC_VERTEX_NORMAL, "vertexNormal"},
-    {SHADER_LOC_VERTEX_TANGENT, "vertexTangent"},     {SHADER_LOC_VERTEX_COLOR, "vertexColor"},
-    {SHADER_LOC_VERTEX_BONEIDS, "vertexBoneIndices"}, {SHADER_LOC_VERTEX_BONEWEIGHTS, "vertexBoneWeights"},
+    {SHADER_LOC_VERTEX_POSITION, "vertexPosition"},
+    {SHADER_LOC_VERTEX_TEXCOORD01, "vertexTexCoord"},
+    {SHADER_LOC_VERTEX_TEXCOORD02, "vertexTexCoord2"},
+    {SHADER_LOC_VERTEX_NORMAL, "vertexNormal"},
+    {SHADER_LOC_VERTEX_TANGENT, "vertexTangent"},
+    {SHADER_LOC_VERTEX_COLOR, "vertexColor"},
+    {SHADER_LOC_VERTEX_BONEIDS, "vertexBoneIndices"},
+    {SHADER_LOC_VERTEX_BONEWEIGHTS, "vertexBoneWeights"},
     {SHADER_LOC_VERTEX_INSTANCETRANSFORM, "instanceTransform"},
 };
 
@@ -92,12 +102,9 @@ std::string shaderInfoLog(GLuint shader) { return infoLog(shader, glGetShaderiv,
 
 std::string programInfoLog(GLuint program) { return infoLog(program, glGetProgramiv, glGetProgramInfoLog); }
 
-const char* stageName(GLenum stage)
-{
-    return stage == GL_VERTEX_SHADER ? "vertex" : "fragment";
-}
+const char* stageName(GLenum stage) { return stage == GL_VERTEX_SHADER ? "vertex" : "fragment"; }
 
-}  // namespace
+} // namespace
 
 GlShaderObject compileShaderStage(const char* code, GLenum stage)
 {
@@ -112,7 +119,7 @@ GlShaderObject compileShaderStage(const char* code, GLenum stage)
         return {};
     }
     traceLog(LOG_INFO, "SHADER: [ID %u] %s shader compiled successfully", shader.get(),
-        stage == GL_VERTEX_SHADER ? "Vertex" : "Fragment");
+             stage == GL_VERTEX_SHADER ? "Vertex" : "Fragment");
     return shader;
 }
 
@@ -152,4 +159,4 @@ ShaderLocations lookUpLocations(GLuint program)
     return locations;
 }
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

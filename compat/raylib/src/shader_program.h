@@ -17,4 +17,4 @@ GlProgram linkProgram(GLuint vertexShader, GLuint fragmentShader);
 // The attribute and uniform locations raylib looks up by name; -1 where the program lacks one.
 ShaderLocations lookUpLocations(GLuint program);
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin

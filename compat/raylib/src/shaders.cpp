@@ -79,8 +79,8 @@ Shader loadShaderFromCode(const std::optional<std::string>& vertexCode, const st
     return Shader{program.release(), newLocationTable(locations)};
 }
 
-}  // namespace
-}  // namespace Talvine::RaylibStandin
+} // namespace
+} // namespace Talvine::RaylibStandin
 
 using namespace Talvine::RaylibStandin;
 
@@ -96,10 +96,7 @@ Shader LoadShader(const char* vsFileName, const char* fsFileName)
     return loadShaderFromCode(vertexCode, fragmentCode);
 }
 
-bool IsShaderValid(Shader shader)
-{
-    return shader.id > 0 && shader.locs != nullptr;
-}
+bool IsShaderValid(Shader shader) { return shader.id > 0 && shader.locs != nullptr; }
 
 void UnloadShader(Shader shader)
 {
@@ -134,20 +131,45 @@ void SetShaderValue(Shader shader, int locIndex, const void* value, int uniformT
     const auto* ints = static_cast<const GLint*>(value);
     const auto* uints = static_cast<const GLuint*>(value);
     switch (uniformType) {
-    case SHADER_UNIFORM_FLOAT: glUniform1fv(locIndex, 1, floats); break;
-    case SHADER_UNIFORM_VEC2: glUniform2fv(locIndex, 1, floats); break;
-    case SHADER_UNIFORM_VEC3: glUniform3fv(locIndex, 1, floats); break;
-    case SHADER_UNIFORM_VEC4: glUniform4fv(locIndex, 1, floats); break;
+    case SHADER_UNIFORM_FLOAT:
+        glUniform1fv(locIndex, 1, floats);
+        break;
+    case SHADER_UNIFORM_VEC2:
+        glUniform2fv(locIndex, 1, floats);
+        break;
+    case SHADER_UNIFORM_VEC3:
+        glUniform3fv(locIndex, 1, floats);
+        break;
+    case SHADER_UNIFORM_VEC4:
+        glUniform4fv(locIndex, 1, floats);
+        break;
     case SHADER_UNIFORM_INT:
-    case SHADER_UNIFORM_SAMPLER2D: glUniform1iv(locIndex, 1, ints); break;
-    case SHADER_UNIFORM_IVEC2: glUniform2iv(locIndex, 1, ints); break;
-    case SHADER_UNIFORM_IVEC3: glUniform3iv(locIndex, 1, ints); break;
-    case SHADER_UNIFORM_IVEC4: glUniform4iv(locIndex, 1, ints); break;
-    case SHADER_UNIFORM_UINT: glUniform1uiv(locIndex, 1, uints); break;
-    case SHADER_UNIFORM_UIVEC2: glUniform2uiv(locIndex, 1, uints); break;
-    case SHADER_UNIFORM_UIVEC3: glUniform3uiv(locIndex, 1, uints); break;
-    case SHADER_UNIFORM_UIVEC4: glUniform4uiv(locIndex, 1, uints); break;
-    default: traceLog(LOG_WARNING, "SHADER: Failed to set uniform value, data type not recognized");
+    case SHADER_UNIFORM_SAMPLER2D:
+        glUniform1iv(locIndex, 1, ints);
+        break;
+    case SHADER_UNIFORM_IVEC2:
+        glUniform2iv(locIndex, 1, ints);
+        break;
+    case SHADER_UNIFORM_IVEC3:
+        glUniform3iv(locIndex, 1, ints);
+        break;
+    case SHADER_UNIFORM_IVEC4:
+        glUniform4iv(locIndex, 1, ints);
+        break;
+    case SHADER_UNIFORM_UINT:
+        glUniform1uiv(locIndex, 1, uints);
+        break;
+    case SHADER_UNIFORM_UIVEC2:
+        glUniform2uiv(locIndex, 1, uints);
+        break;
+    case SHADER_UNIFORM_UIVEC3:
+        glUniform3uiv(locIndex, 1, uints);
+        break;
+    case SHADER_UNIFORM_UIVEC4:
+        glUniform4uiv(locIndex, 1, uints);
+        break;
+    default:
+        traceLog(LOG_WARNING, "SHADER: Failed to set uniform value, data type not recognized");
     }
 }
 
@@ -178,5 +200,4 @@ void EndShaderMode(void)
         graphics->batch().setShader(defaultShader.id, defaultShader.locs);
     }
 }
-
 }

@@ -28,10 +28,7 @@ constexpr std::size_t floatsPerFontVertex = 4;
 constexpr std::size_t verticesPerQuad = 4;
 constexpr std::size_t fontFloatsPerCharacter = 80;
 
-float sizeOf(int fontSize)
-{
-    return static_cast<float>(fontSize < smallestSize ? smallestSize : fontSize);
-}
+float sizeOf(int fontSize) { return static_cast<float>(fontSize < smallestSize ? smallestSize : fontSize); }
 
 void drawEasyFontText(RenderBatch& batch, const char* text, int posX, int posY, int fontSize, Color color)
 {
@@ -43,7 +40,8 @@ void drawEasyFontText(RenderBatch& batch, const char* text, int posX, int posY, 
     const float inkTop = static_cast<float>(posY) + sizeOf(fontSize) * inkTopPerSize;
     const auto corner = [&](std::size_t quad, std::size_t vertex) {
         const std::size_t offset = (quad * verticesPerQuad + vertex) * floatsPerFontVertex;
-        batch.addVertex(static_cast<float>(posX) + fontVertices[offset] * scale, inkTop + fontVertices[offset + 1] * scale);
+        batch.addVertex(static_cast<float>(posX) + fontVertices[offset] * scale,
+                        inkTop + fontVertices[offset + 1] * scale);
     };
     batch.setTexture(0);
     batch.begin(RL_QUADS);
@@ -58,8 +56,8 @@ void drawEasyFontText(RenderBatch& batch, const char* text, int posX, int posY, 
     batch.end();
 }
 
-}  // namespace
-}  // namespace Talvine::RaylibStandin
+} // namespace
+} // namespace Talvine::RaylibStandin
 
 using namespace Talvine::RaylibStandin;
 
@@ -80,7 +78,8 @@ int MeasureText(const char* text, int fontSize)
         return 0;
     }
     std::string mutableText = text;
-    return static_cast<int>(static_cast<float>(stb_easy_font_width(mutableText.data())) * sizeOf(fontSize) * unitsPerSize);
+    return static_cast<int>(static_cast<float>(stb_easy_font_width(mutableText.data())) * sizeOf(fontSize) *
+                            unitsPerSize);
 }
 
 void DrawFPS(int posX, int posY)
@@ -91,5 +90,4 @@ void DrawFPS(int posX, int posY)
     std::snprintf(text, sizeof text, "%2i FPS", fps);
     DrawText(text, posX, posY, 20, color);
 }
-
 }

@@ -27,16 +27,21 @@ struct GlFormat {
 std::optional<GlFormat> glFormatOf(int format)
 {
     switch (format) {
-    case PIXELFORMAT_UNCOMPRESSED_R8G8B8A8: return GlFormat{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, "R8G8B8A8"};
-    case PIXELFORMAT_UNCOMPRESSED_R32: return GlFormat{GL_R32F, GL_RED, GL_FLOAT, 4, "R32"};
-    case PIXELFORMAT_UNCOMPRESSED_R32G32B32: return GlFormat{GL_RGB32F, GL_RGB, GL_FLOAT, 12, "R32G32B32"};
-    case PIXELFORMAT_UNCOMPRESSED_R32G32B32A32: return GlFormat{GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, "R32G32B32A32"};
-    default: return std::nullopt;
+    case PIXELFORMAT_UNCOMPRESSED_R8G8B8A8:
+        return GlFormat{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, "R8G8B8A8"};
+    case PIXELFORMAT_UNCOMPRESSED_R32:
+        return GlFormat{GL_R32F, GL_RED, GL_FLOAT, 4, "R32"};
+    case PIXELFORMAT_UNCOMPRESSED_R32G32B32:
+        return GlFormat{GL_RGB32F, GL_RGB, GL_FLOAT, 12, "R32G32B32"};
+    case PIXELFORMAT_UNCOMPRESSED_R32G32B32A32:
+        return GlFormat{GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, "R32G32B32A32"};
+    default:
+        return std::nullopt;
     }
 }
 
-}  // namespace
-}  // namespace Talvine::RaylibStandin
+} // namespace
+} // namespace Talvine::RaylibStandin
 
 using namespace Talvine::RaylibStandin;
 
@@ -138,5 +143,4 @@ bool ExportImage(Image image, const char* fileName)
     }
     return written;
 }
-
 }

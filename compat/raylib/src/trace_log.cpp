@@ -21,13 +21,20 @@ constexpr std::size_t maxFormatLength = 256 - 12;
 const char* levelPrefix(int logLevel)
 {
     switch (logLevel) {
-    case LOG_TRACE: return "TRACE: ";
-    case LOG_DEBUG: return "DEBUG: ";
-    case LOG_INFO: return "INFO: ";
-    case LOG_WARNING: return "WARNING: ";
-    case LOG_ERROR: return "ERROR: ";
-    case LOG_FATAL: return "FATAL: ";
-    default: return "";
+    case LOG_TRACE:
+        return "TRACE: ";
+    case LOG_DEBUG:
+        return "DEBUG: ";
+    case LOG_INFO:
+        return "INFO: ";
+    case LOG_WARNING:
+        return "WARNING: ";
+    case LOG_ERROR:
+        return "ERROR: ";
+    case LOG_FATAL:
+        return "FATAL: ";
+    default:
+        return "";
     }
 }
 
@@ -46,7 +53,7 @@ void logArguments(int logLevel, const char* format, std::va_list arguments)
     }
 }
 
-}  // namespace
+} // namespace
 
 void traceLog(int logLevel, const char* format, ...)
 {
@@ -56,14 +63,11 @@ void traceLog(int logLevel, const char* format, ...)
     va_end(arguments);
 }
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin
 
 extern "C" {
 
-void SetTraceLogLevel(int logLevel)
-{
-    Talvine::RaylibStandin::logThreshold = logLevel;
-}
+void SetTraceLogLevel(int logLevel) { Talvine::RaylibStandin::logThreshold = logLevel; }
 
 void TraceLog(int logLevel, const char* text, ...)
 {
@@ -72,5 +76,4 @@ void TraceLog(int logLevel, const char* text, ...)
     Talvine::RaylibStandin::logArguments(logLevel, text, arguments);
     va_end(arguments);
 }
-
 }

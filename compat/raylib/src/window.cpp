@@ -248,7 +248,7 @@ std::unique_ptr<Core> openCore(int width, int height, const char* title)
     glfwSwapInterval(0);
     if (epoxy_gl_version() < 33) {
         traceLog(LOG_WARNING, "GL: OpenGL 3.3 core profile is not available (got %i.%i)", epoxy_gl_version() / 10,
-            epoxy_gl_version() % 10);
+                 epoxy_gl_version() % 10);
         return nullptr;
     }
     glfwGetFramebufferSize(window, &state->renderWidth, &state->renderHeight);
@@ -267,14 +267,11 @@ std::unique_ptr<Core> openCore(int width, int height, const char* title)
     return state;
 }
 
-}  // namespace
+} // namespace
 
-Graphics* activeGraphics()
-{
-    return core ? &*core->graphics : nullptr;
-}
+Graphics* activeGraphics() { return core ? &*core->graphics : nullptr; }
 
-}  // namespace Talvine::RaylibStandin
+} // namespace Talvine::RaylibStandin
 
 using namespace Talvine::RaylibStandin;
 
@@ -298,15 +295,9 @@ void InitWindow(int width, int height, const char* title)
     }
 }
 
-bool IsWindowReady(void)
-{
-    return core != nullptr;
-}
+bool IsWindowReady(void) { return core != nullptr; }
 
-bool WindowShouldClose(void)
-{
-    return core ? core->shouldClose : true;
-}
+bool WindowShouldClose(void) { return core ? core->shouldClose : true; }
 
 void CloseWindow(void)
 {
@@ -324,15 +315,9 @@ void SetTargetFPS(int fps)
     traceLog(LOG_INFO, "TIMER: Target time per frame: %02.03f milliseconds", targetFrameSeconds * 1000.0);
 }
 
-int GetFPS(void)
-{
-    return core ? core->clock.averageFps() : 0;
-}
+int GetFPS(void) { return core ? core->clock.averageFps() : 0; }
 
-float GetFrameTime(void)
-{
-    return core ? static_cast<float>(core->clock.frameSeconds()) : 0.0f;
-}
+float GetFrameTime(void) { return core ? static_cast<float>(core->clock.frameSeconds()) : 0.0f; }
 
 bool IsKeyPressed(int key)
 {
@@ -371,10 +356,7 @@ float GetMouseWheelMove(void)
     return std::fabs(move.x) > std::fabs(move.y) ? move.x : move.y;
 }
 
-Vector2 GetMousePosition(void)
-{
-    return core ? core->mousePosition : Vector2{0.0f, 0.0f};
-}
+Vector2 GetMousePosition(void) { return core ? core->mousePosition : Vector2{0.0f, 0.0f}; }
 
 void BeginDrawing(void)
 {
@@ -415,9 +397,5 @@ Image LoadImageFromScreen(void)
     return image;
 }
 
-void UnloadImage(Image image)
-{
-    std::free(image.data);
-}
-
+void UnloadImage(Image image) { std::free(image.data); }
 }

@@ -37,9 +37,9 @@ const std::vector<device>& all_devices()
     static const std::vector<device> devices = [] {
         std::vector<device> found;
         if (!device_hidden()) {
-            static const device_impl emulated_gpu{
-                "talvineCL stand-in: emulated GPU on " + std::to_string(start_workers()) + " host threads",
-                info::device_type::gpu};
+            static const device_impl emulated_gpu{"talvineCL stand-in: emulated GPU on " +
+                                                      std::to_string(start_workers()) + " host threads",
+                                                  info::device_type::gpu};
             found.push_back(device_impl::handle(emulated_gpu));
         }
         return found;
@@ -50,13 +50,20 @@ const std::vector<device>& all_devices()
 std::string type_name(info::device_type type)
 {
     switch (type) {
-    case info::device_type::cpu: return "cpu";
-    case info::device_type::gpu: return "gpu";
-    case info::device_type::accelerator: return "accelerator";
-    case info::device_type::custom: return "custom";
-    case info::device_type::automatic: return "automatic";
-    case info::device_type::host: return "host";
-    case info::device_type::all: return "all";
+    case info::device_type::cpu:
+        return "cpu";
+    case info::device_type::gpu:
+        return "gpu";
+    case info::device_type::accelerator:
+        return "accelerator";
+    case info::device_type::custom:
+        return "custom";
+    case info::device_type::automatic:
+        return "automatic";
+    case info::device_type::host:
+        return "host";
+    case info::device_type::all:
+        return "all";
     }
     return "unknown";
 }

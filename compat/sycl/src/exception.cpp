@@ -14,21 +14,36 @@ public:
     std::string message(int value) const override
     {
         switch (static_cast<errc>(value)) {
-        case errc::success: return "success";
-        case errc::runtime: return "runtime error";
-        case errc::kernel: return "kernel error";
-        case errc::accessor: return "accessor error";
-        case errc::nd_range: return "nd_range error";
-        case errc::event: return "event error";
-        case errc::kernel_argument: return "kernel argument error";
-        case errc::build: return "build error";
-        case errc::invalid: return "invalid object";
-        case errc::memory_allocation: return "memory allocation error";
-        case errc::platform: return "platform error";
-        case errc::profiling: return "profiling error";
-        case errc::feature_not_supported: return "feature not supported";
-        case errc::kernel_not_supported: return "kernel not supported";
-        case errc::backend_mismatch: return "backend mismatch";
+        case errc::success:
+            return "success";
+        case errc::runtime:
+            return "runtime error";
+        case errc::kernel:
+            return "kernel error";
+        case errc::accessor:
+            return "accessor error";
+        case errc::nd_range:
+            return "nd_range error";
+        case errc::event:
+            return "event error";
+        case errc::kernel_argument:
+            return "kernel argument error";
+        case errc::build:
+            return "build error";
+        case errc::invalid:
+            return "invalid object";
+        case errc::memory_allocation:
+            return "memory allocation error";
+        case errc::platform:
+            return "platform error";
+        case errc::profiling:
+            return "profiling error";
+        case errc::feature_not_supported:
+            return "feature not supported";
+        case errc::kernel_not_supported:
+            return "kernel not supported";
+        case errc::backend_mismatch:
+            return "backend mismatch";
         }
         return "unknown sycl error " + std::to_string(value);
     }
@@ -42,10 +57,7 @@ const std::error_category& sycl_category() noexcept
     return category;
 }
 
-std::error_code make_error_code(errc code) noexcept
-{
-    return {static_cast<int>(code), sycl_category()};
-}
+std::error_code make_error_code(errc code) noexcept { return {static_cast<int>(code), sycl_category()}; }
 
 exception::exception(std::error_code code, const std::string& message)
     : code_(code), message_(std::make_shared<const std::string>(message))
@@ -66,10 +78,7 @@ exception::exception(int value, const std::error_category& category, const char*
 {
 }
 
-exception::exception(int value, const std::error_category& category)
-    : exception(std::error_code{value, category})
-{
-}
+exception::exception(int value, const std::error_category& category) : exception(std::error_code{value, category}) {}
 
 const std::error_code& exception::code() const noexcept { return code_; }
 

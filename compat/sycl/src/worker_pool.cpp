@@ -55,9 +55,9 @@ std::size_t configured_thread_count()
     std::size_t threads = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
     if (error != std::errc{} || end != text.data() + text.size() || threads == 0 || threads > max_threads) {
-        throw exception{make_error_code(errc::runtime),
-                        "SYCL_STANDIN_THREADS must be a whole number from 1 to " + std::to_string(max_threads) +
-                            ", not '" + std::string{text} + "'"};
+        throw exception{make_error_code(errc::runtime), "SYCL_STANDIN_THREADS must be a whole number from 1 to " +
+                                                            std::to_string(max_threads) + ", not '" +
+                                                            std::string{text} + "'"};
     }
     return threads;
 }

@@ -21,11 +21,16 @@ namespace detail {
 constexpr std::memory_order std_order(memory_order order)
 {
     switch (order) {
-    case memory_order::relaxed: return std::memory_order_relaxed;
-    case memory_order::acquire: return std::memory_order_acquire;
-    case memory_order::release: return std::memory_order_release;
-    case memory_order::acq_rel: return std::memory_order_acq_rel;
-    case memory_order::seq_cst: break;
+    case memory_order::relaxed:
+        return std::memory_order_relaxed;
+    case memory_order::acquire:
+        return std::memory_order_acquire;
+    case memory_order::release:
+        return std::memory_order_release;
+    case memory_order::acq_rel:
+        return std::memory_order_acq_rel;
+    case memory_order::seq_cst:
+        break;
     }
     return std::memory_order_seq_cst;
 }

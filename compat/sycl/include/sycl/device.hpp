@@ -101,12 +101,10 @@ inline constexpr std::optional<info::device_type> requested_type<gpu_selector> =
 template <>
 inline constexpr std::optional<info::device_type> requested_type<cpu_selector> = info::device_type::cpu;
 template <>
-inline constexpr std::optional<info::device_type> requested_type<accelerator_selector> =
-    info::device_type::accelerator;
+inline constexpr std::optional<info::device_type> requested_type<accelerator_selector> = info::device_type::accelerator;
 
 // Scores every device and returns the best; throws errc::runtime when every score is negative.
-device select_device(const std::function<int(const device&)>& selector,
-                     std::optional<info::device_type> requested);
+device select_device(const std::function<int(const device&)>& selector, std::optional<info::device_type> requested);
 
 template <typename Selector>
 device select_device(const Selector& selector)

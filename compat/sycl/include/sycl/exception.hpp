@@ -85,4 +85,5 @@ using async_handler = std::function<void(sycl::exception_list)>;
 } // namespace sycl
 
 template <>
-struct std::is_error_code_enum<sycl::errc> : std::true_type {};
+struct std::is_error_code_enum<sycl::errc> : std::true_type {
+};

@@ -37,10 +37,7 @@ class kernel_command final : public command {
 public:
     kernel_command(Kernel kernel, std::size_t extent) : kernel_(std::move(kernel)), extent_(extent) {}
 
-    std::exception_ptr run() const override
-    {
-        return run_parallel(extent_, kernel_grain, &run_chunk, this);
-    }
+    std::exception_ptr run() const override { return run_parallel(extent_, kernel_grain, &run_chunk, this); }
 
 private:
     static void run_chunk(const void* work, std::size_t begin, std::size_t end)

@@ -12,9 +12,11 @@ struct in_order {};
 } // namespace property::queue
 
 template <typename Property>
-struct is_property : std::false_type {};
+struct is_property : std::false_type {
+};
 template <>
-struct is_property<property::queue::in_order> : std::true_type {};
+struct is_property<property::queue::in_order> : std::true_type {
+};
 template <typename Property>
 inline constexpr bool is_property_v = is_property<Property>::value;
 
@@ -32,8 +34,8 @@ public:
 
     // Not explicit, so a single property converts to a list where one is expected.
     template <typename... Properties>
-        requires(is_property_v<Properties> && ...)
-    property_list(Properties...) : bits_((0u | ... | detail::property_bit<Properties>))
+    requires(is_property_v<Properties>&&...) property_list(Properties...)
+        : bits_((0u | ... | detail::property_bit<Properties>))
     {
     }
 
