@@ -26,6 +26,25 @@
 
 namespace Talvine::Kernels {
 
+// The last of `count` items, in order of their `start`, that starts at or
+// before `index`: the field a particle or a block of a room-wide launch
+// belongs to.
+template <class Item>
+inline const Item& lastStartingAtOrBefore(const Item* items, std::size_t count, std::size_t index,
+                                          std::size_t Item::*start)
+{
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (items[middle].*start <= index)
+            low = middle;
+        else
+            high = middle;
+    }
+    return items[low];
+}
+
 // Recorded step parameter meaning "no crossing yet".
 inline constexpr float noCrossing = 1000000.0f;
 // Relative bound on the sine between wall and step below which they count as parallel.

@@ -201,16 +201,7 @@ struct FieldBlocks {
 // in the order of their blocks.
 inline const FieldBlocks& fieldOfBlock(const FieldBlocks* fields, std::size_t fieldCount, std::size_t block)
 {
-    std::size_t low = 0;
-    std::size_t high = fieldCount;
-    while (high - low > 1) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (fields[middle].firstBlock <= block)
-            low = middle;
-        else
-            high = middle;
-    }
-    return fields[low];
+    return lastStartingAtOrBefore(fields, fieldCount, block, &FieldBlocks::firstBlock);
 }
 
 // Range: the blocks of all fields of a room, one after another: the update of

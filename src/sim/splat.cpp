@@ -5,6 +5,7 @@
 // order the work-items run in.
 #include "col_code.h"
 #include "device.h"
+#include "kernel_arithmetic.h"
 
 #include <sycl/sycl.hpp>
 
@@ -62,16 +63,7 @@ std::uint32_t lowByte(std::int32_t channel) { return static_cast<std::uint32_t>(
 // The field a staged particle belongs to: the last one starting at or before it.
 inline const SplatField& fieldOf(const SplatField* fields, std::size_t fieldCount, std::size_t particle)
 {
-    std::size_t low = 0;
-    std::size_t high = fieldCount;
-    while (high - low > 1) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (fields[middle].first <= particle)
-            low = middle;
-        else
-            high = middle;
-    }
-    return fields[low];
+    return Kernels::lastStartingAtOrBefore(fields, fieldCount, particle, &SplatField::first);
 }
 
 // The integer below x, for x within the frame's neighbourhood.
@@ -150,6 +142,12 @@ inline void touchSegment(std::uint32_t* touched, int width, int x, int y)
         flag.store(1);
 }
 
+// The index of pixel (x, y) in an image `width` pixels wide.
+inline std::size_t pixelIndex(int x, int y, int width)
+{
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+}
+
 // The pixels of a segment, as indices into the image, and whether it has work.
 struct Segment {
     std::size_t first;
@@ -182,8 +180,7 @@ struct splatMarks {
         int y = 0;
         if (!markPixel(positions[id[0]], width, height, x, y))
             return;
-        const std::size_t pixel =
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        const std::size_t pixel = pixelIndex(x, y, width);
         DeviceAtomic<std::uint32_t>(topField[pixel]).fetch_max(fieldOf(fields, fieldCount, id[0]).order);
         touchSegment(touched, width, x, y);
     }
@@ -234,8 +231,7 @@ struct splatLight {
         if (!lightPixel(positions[id[0]], width, height, x, y))
             return;
         const SplatField& field = fieldOf(fields, fieldCount, id[0]);
-        const std::size_t pixel =
-            static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+        const std::size_t pixel = pixelIndex(x, y, width);
         for (std::size_t channel = 0; channel < 4; ++channel) {
             const std::uint32_t light = field.light[channel];
             if (light == 0)
