@@ -456,9 +456,12 @@ TEST_F(Rendering, TheGlowFadesSmoothlyOverSeveralPixelsAlikeAlongBothAxes)
         int stepX;
         int stepY;
     };
+    // The glow is worked out at half the frame's size, so its profile depends on
+    // whether a line lies on an even or an odd pixel: both walls lie on odd
+    // ones (GL's rows count from the bottom, so scene row 200 is row 879).
     const Case cases[] = {
         {"horizontal", horizontalWall, 300, 200, 0, 1},
-        {"vertical", {{800.5f, 100.0f}, {800.5f, 600.0f}}, 800, 300, 1, 0},
+        {"vertical", {{801.5f, 100.0f}, {801.5f, 600.0f}}, 801, 300, 1, 0},
     };
     std::vector<std::vector<int>> profiles;
     for (const Case& c : cases) {
@@ -467,7 +470,8 @@ TEST_F(Rendering, TheGlowFadesSmoothlyOverSeveralPixelsAlikeAlongBothAxes)
         for (int d = 0; d <= 8; ++d) {
             const Rgba after = pixels.at(c.x + d * c.stepX, c.y + d * c.stepY);
             const Rgba before = pixels.at(c.x - d * c.stepX, c.y - d * c.stepY);
-            EXPECT_EQ(after, before) << c.name << " at " << d << ": the glow is lopsided";
+            // Mirrored sums add up in another order, which may round a step apart.
+            EXPECT_NEAR(after.g, before.g, 1) << c.name << " at " << d << ": the glow is lopsided";
             EXPECT_EQ(after.r, after.b) << c.name << " at " << d << ": white light changes colour";
             profile.push_back(after.g);
         }
@@ -544,20 +548,31 @@ TEST_F(Rendering, LightKeepsAFieldsFading)
 
 // A lone particle's halo is the same all round it, as far along a diagonal as
 // along an axis, not a cross.
+// The glow is worked out at half the frame's size, so the particle lies on
+// even and odd columns and rows (scene row 540 is GL's row 539).
 TEST_F(Rendering, ALoneParticlesHaloIsRound)
 {
-    Talvine::Room room;
-    room.initField(source(1, 960.25f, 540.25f, "white"));
-    for (const Talvine::Look look : {Talvine::Look::solid, Talvine::Look::light}) {
-        const Pixels pixels = frameOf(room, {}, true, true, false, look);
-        const auto lightAt = [&](int dx, int dy) { return pixels.at(960 + dx, 540 + dy).g; };
-        ASSERT_GT(lightAt(3, 0), 0) << "no halo";
-        for (const auto& [dx, dy] : {std::pair{2, -2}, std::pair{-2, 2}, std::pair{2, 2}, std::pair{-2, -2}}) {
-            EXPECT_GE(lightAt(dx, dy), 0.65 * lightAt(3, 0)) << "at " << dx << "," << dy;
+    for (const int x : {960, 961}) {
+        for (const int y : {540, 541}) {
+            Talvine::Room room;
+            room.initField(source(1, static_cast<float>(x) + 0.25f, static_cast<float>(y) + 0.25f, "white"));
+            for (const Talvine::Look look : {Talvine::Look::solid, Talvine::Look::light}) {
+                const Pixels pixels = frameOf(room, {}, true, true, false, look);
+                const auto lightAt = [&](int dx, int dy) { return pixels.at(x + dx, y + dy).g; };
+                const std::string where = "particle at " + std::to_string(x) + "," + std::to_string(y);
+                ASSERT_GT(lightAt(3, 0), 0) << where << ": no halo";
+                for (const auto& [dx, dy] : {std::pair{2, -2}, std::pair{-2, 2}, std::pair{2, 2}, std::pair{-2, -2}}) {
+                    EXPECT_GE(lightAt(dx, dy), 0.65 * std::max(lightAt(3, 0), lightAt(0, 3)))
+                        << where << ", at " << dx << "," << dy;
+                }
+                const bool sameParity = (x - (height - 1 - y)) % 2 == 0;
+                // Light between the passes is held in 8 bits, so the axes may differ by a step of
+                // rounding; on pixels of unlike parity the halo along one axis reaches a little further.
+                const double apart = sameParity ? 1.0 : 0.3 * lightAt(0, 3);
+                EXPECT_NEAR(lightAt(3, 0), lightAt(0, 3), apart) << where;
+                EXPECT_NEAR(lightAt(-3, 0), lightAt(0, -3), apart) << where;
+            }
         }
-        // Light between the passes is held in 8 bits, so the axes may differ by a step of rounding.
-        EXPECT_NEAR(lightAt(3, 0), lightAt(0, 3), 1);
-        EXPECT_NEAR(lightAt(-3, 0), lightAt(0, -3), 1);
     }
 }
 
@@ -634,38 +649,37 @@ TEST_F(Rendering, TheTenColoursStayApartInTheLightLookAtEveryDensity)
 }
 
 // The frame with none of its steps skipped: every target cleared and every
-// pass alpha blended. Skipping those steps must not change a single pixel.
+// step of the glow drawn whole and alpha blended. Skipping those steps must
+// not change a single pixel.
 class UnskippedFrame {
 public:
-    UnskippedFrame() : scene(width, height), blur(width, height), shader("", "shaders/blur2.fs")
+    UnskippedFrame()
+        : scene(width, height), half(width / 2, height / 2), halfBlur(width / 2, height / 2),
+          halve("", "shaders/halve.fs"), blur("", "shaders/blur2.fs"), addGlow("", "shaders/glow.fs")
     {
         // Where the glow's taps fall off the frame is not what this compares.
-        SetTextureWrap(scene.texture, TEXTURE_WRAP_CLAMP);
-        SetTextureWrap(blur.texture, TEXTURE_WRAP_CLAMP);
-        const Vector2 resolution{static_cast<float>(width), static_cast<float>(height)};
-        shader.SetValue(shader.GetLocation("resolution"), &resolution, SHADER_UNIFORM_VEC2);
+        SetTextureWrap(half.texture, TEXTURE_WRAP_CLAMP);
+        SetTextureWrap(halfBlur.texture, TEXTURE_WRAP_CLAMP);
+        const Vector2 resolution{static_cast<float>(width / 2), static_cast<float>(height / 2)};
+        blur.SetValue(blur.GetLocation("resolution"), &resolution, SHADER_UNIFORM_VEC2);
     }
     Pixels draw(Talvine::RenderResources& render, const Talvine::Room& room, const Talvine::PointList& walls,
                 Talvine::Look look)
     {
-        const Rectangle flipped{0.0f, 0.0f, static_cast<float>(width), -static_cast<float>(height)};
         BeginTextureMode(scene);
         ClearBackground(BLACK);
         render.drawScene(room, walls, true, look);
         EndTextureMode();
+        step(half, halve, scene.texture);
         setDirection(1.0f, 0.0f);
-        BeginTextureMode(blur);
-        ClearBackground(BLACK);
-        BeginShaderMode(shader);
-        DrawTextureRec(scene.texture, flipped, Vector2{0.0f, 0.0f}, WHITE);
-        EndShaderMode();
-        EndTextureMode();
+        step(halfBlur, blur, half.texture);
         setDirection(0.0f, 1.0f);
+        step(half, blur, halfBlur.texture);
         BeginDrawing();
         ClearBackground(BLACK);
-        BeginShaderMode(shader);
-        SetShaderValueTexture(shader, shader.GetLocation("sharpFrame"), scene.texture);
-        DrawTextureRec(blur.texture, flipped, Vector2{0.0f, 0.0f}, WHITE);
+        BeginShaderMode(addGlow);
+        SetShaderValueTexture(addGlow, addGlow.GetLocation("sharpFrame"), scene.texture);
+        DrawTextureRec(half.texture, flipped(width, height), Vector2{0.0f, 0.0f}, WHITE);
         EndShaderMode();
         EndDrawing();
         glReadBuffer(GL_BACK);
@@ -673,14 +687,30 @@ public:
     }
 
 private:
+    static Rectangle flipped(int w, int h)
+    {
+        return Rectangle{0.0f, 0.0f, static_cast<float>(w), -static_cast<float>(h)};
+    }
+    static void step(raylib::RenderTexture& target, const raylib::Shader& shader, const Texture& source)
+    {
+        BeginTextureMode(target);
+        ClearBackground(BLACK);
+        BeginShaderMode(shader);
+        DrawTextureRec(source, flipped(target.texture.width, target.texture.height), Vector2{0.0f, 0.0f}, WHITE);
+        EndShaderMode();
+        EndTextureMode();
+    }
     void setDirection(float x, float y)
     {
         const Vector2 direction{x, y};
-        shader.SetValue(shader.GetLocation("direction"), &direction, SHADER_UNIFORM_VEC2);
+        blur.SetValue(blur.GetLocation("direction"), &direction, SHADER_UNIFORM_VEC2);
     }
     raylib::RenderTexture scene;
-    raylib::RenderTexture blur;
-    raylib::Shader shader;
+    raylib::RenderTexture half;
+    raylib::RenderTexture halfBlur;
+    raylib::Shader halve;
+    raylib::Shader blur;
+    raylib::Shader addGlow;
 };
 
 TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheUnskippedFrameWithoutItsClearsAndBlending)
@@ -767,7 +797,8 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
             std::filesystem::temp_directory_path() / ("talvine-render-" + std::to_string(::getpid()) + "-" + c.name);
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory / "shaders");
-        for (const char* other : {"shaders/rotate.fs", "shaders/marks.fs", "shaders/light.fs"}) {
+        for (const char* other :
+             {"shaders/rotate.fs", "shaders/marks.fs", "shaders/light.fs", "shaders/halve.fs", "shaders/glow.fs"}) {
             std::filesystem::copy_file(other, directory / other);
         }
         if (c.blurFile != nullptr) {
@@ -803,7 +834,9 @@ TEST_F(Rendering, AMarksShaderThatDoesNotCompileLeavesTheMarksToTheDefaultShader
         std::filesystem::temp_directory_path() / ("talvine-render-" + std::to_string(::getpid()) + "-marks");
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory / "shaders");
-    std::filesystem::copy_file("shaders/blur2.fs", directory / "shaders" / "blur2.fs");
+    for (const char* glow : {"shaders/halve.fs", "shaders/blur2.fs", "shaders/glow.fs"}) {
+        std::filesystem::copy_file(glow, directory / glow);
+    }
     std::ofstream(directory / "shaders" / "marks.fs") << "#version 330\nthis is not a shader\n";
     std::unique_ptr<Talvine::RenderResources> broken;
     {

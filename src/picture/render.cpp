@@ -8,6 +8,7 @@
 #include <rlgl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -26,7 +27,9 @@ constexpr Rectangle flippedFrame{0.0f, 0.0f, static_cast<float>(frameWidth), -st
 constexpr int fpsX = 10;
 constexpr int fpsY = 10;
 constexpr Rectangle uprightFrame{0.0f, 0.0f, static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
-constexpr const char* blurShaderName = "shaders/blur2.fs";
+// The glow's steps: the frame halved, blurred along x then y, and added to the sharp frame.
+constexpr std::array<const char*, 3> glowShaderNames{"shaders/halve.fs", "shaders/blur2.fs", "shaders/glow.fs"};
+constexpr int glowScale = 2; // the glow is worked out at half the frame's size each way
 // Long exposure keeps this share of the light a frame a frame later: a
 // particle's path fades over about a second at 60 frames a second.
 constexpr float keptLightShare = 0.94f;
@@ -80,9 +83,12 @@ std::optional<float> weightOfMost(const std::uint32_t* bins)
     return std::ldexp(1.0f + static_cast<float>(quarter + 1) / 4.0f, exponent);
 }
 
-// As far as a tap of shaders/blur2.fs lies from its pixel, and one pixel more
-// for a line's rasterisation next to the points it is drawn between.
-constexpr int glowReach = 4;
+// As far as the glow reaches from a lit pixel: the halving's tent reaches a
+// frame pixel, the taps of shaders/blur2.fs two half-size pixels (four frame
+// pixels) and the doubling one frame pixel; one pixel more for a line's
+// rasterisation next to the points it is drawn between.
+constexpr int glowReach = 6;
+constexpr int halvingReach = 1;
 constexpr int lineSlack = 1;
 
 // A pass shades the lit tiles over a cleared target: the software rasteriser
@@ -119,13 +125,17 @@ void forEachLitSegment(const ParticleImage& image, const Light& light)
     }
 }
 
-// The parts of a frame-sized texture under the lit tiles, each in its place.
-// Render textures are stored bottom-up: a run's rows then sit that far from the texture's end.
-void drawLitRuns(const Texture& source, const LitTiles& tiles, bool bottomUp)
+// The parts of a frame-sized texture under the lit tiles, each in its place,
+// in a target `scale` times smaller than the frame each way (tiles are whole
+// multiples of it). Render textures are stored bottom-up: a run's rows then
+// sit that far from the texture's end.
+void drawLitRuns(const Texture& source, const LitTiles& tiles, bool bottomUp, int scale = 1)
 {
-    tiles.forEachLitRun([&](PixelRect run) {
+    const int height = frameHeight / scale;
+    tiles.forEachLitRun([&](PixelRect full) {
+        const PixelRect run{full.left / scale, full.top / scale, full.width / scale, full.height / scale};
         const Rectangle part =
-            bottomUp ? Rectangle{static_cast<float>(run.left), static_cast<float>(frameHeight - run.top - run.height),
+            bottomUp ? Rectangle{static_cast<float>(run.left), static_cast<float>(height - run.top - run.height),
                                  static_cast<float>(run.width), -static_cast<float>(run.height)}
                      : Rectangle{static_cast<float>(run.left), static_cast<float>(run.top),
                                  static_cast<float>(run.width), static_cast<float>(run.height)};
@@ -133,7 +143,9 @@ void drawLitRuns(const Texture& source, const LitTiles& tiles, bool bottomUp)
     });
 }
 
-void drawPass(const Texture& source, const Shader& shader, const LitTiles& tiles, const std::function<void()>& bindMore)
+// A step of the glow over the lit tiles, into the current target, `scale` times smaller than the frame.
+void drawPass(const Texture& source, const Shader& shader, const LitTiles& tiles, int scale,
+              const std::function<void()>& bindMore = {})
 {
     ClearBackground(BLACK);
     BeginShaderMode(shader);
@@ -141,7 +153,7 @@ void drawPass(const Texture& source, const Shader& shader, const LitTiles& tiles
         bindMore();
     }
     rlDisableColorBlend();
-    drawLitRuns(source, tiles, true);
+    drawLitRuns(source, tiles, true, scale);
     // The quads are drawn when the batch flushes, which must happen while blending is still off.
     rlDrawRenderBatchActive();
     rlEnableColorBlend();
@@ -155,14 +167,40 @@ raylib::Shader fragmentShader(const std::optional<std::string>& file)
     return raylib::Shader(nullptr, file ? file->c_str() : nullptr);
 }
 
-bool reportBlurCompiled(const Shader& blurShader, bool read)
+constexpr const char* withoutGlow = "drawing without the blur";
+
+// The glow's shader files, each found or said to be missing; all of them or none.
+std::optional<std::array<std::string, glowShaderNames.size()>> findGlowShaders()
 {
-    // A file that does not compile gives an invalid shader, which would draw nothing at all.
-    const bool compiled = IsShaderValid(blurShader);
-    if (read && !compiled) {
-        std::cerr << "warning: " << blurShaderName << " did not compile: drawing without the blur" << std::endl;
+    std::array<std::string, glowShaderNames.size()> found;
+    bool all = true;
+    for (std::size_t i = 0; i < glowShaderNames.size(); ++i) {
+        const std::optional<std::string> file = findShaderFile(glowShaderNames[i], withoutGlow);
+        all = all && file.has_value();
+        found[i] = file.value_or("");
     }
-    return read && compiled;
+    return all ? std::optional(found) : std::nullopt;
+}
+
+raylib::Shader glowShader(const std::optional<std::array<std::string, glowShaderNames.size()>>& files, std::size_t step)
+{
+    return fragmentShader(files ? std::optional((*files)[step]) : std::nullopt);
+}
+
+bool reportGlowCompiled(const std::array<const Shader*, glowShaderNames.size()>& shaders, bool read)
+{
+    if (!read) {
+        return false;
+    }
+    // A file that does not compile gives an invalid shader, which would draw nothing at all.
+    bool compiled = true;
+    for (std::size_t i = 0; i < shaders.size(); ++i) {
+        if (!IsShaderValid(*shaders[i])) {
+            std::cerr << "warning: " << glowShaderNames[i] << " did not compile: " << withoutGlow << std::endl;
+            compiled = false;
+        }
+    }
+    return compiled;
 }
 
 void finishFrame(bool showFps, const std::function<void()>& onTop)
@@ -189,26 +227,28 @@ FrameTexture::FrameTexture(int width, int height, int format)
 FrameTexture::~FrameTexture() { UnloadTexture(texture); }
 
 RenderResources::RenderResources(std::optional<Letterbox> fit)
-    : letterbox(fit), sceneTarget(frameWidth, frameHeight), blurTarget(frameWidth, frameHeight),
-      litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, lineSlack),
+    : letterbox(fit), sceneTarget(frameWidth, frameHeight), halfTarget(frameWidth / glowScale, frameHeight / glowScale),
+      halfBlurTarget(frameWidth / glowScale, frameHeight / glowScale),
+      litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, halvingReach + lineSlack),
       litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack),
-      litParticles(frameWidth, frameHeight, 0, 0), blurFile(findShaderFile(blurShaderName, "drawing without the blur")),
-      blurShader(fragmentShader(blurFile)),
+      litParticles(frameWidth, frameHeight, 0, 0), glowFiles(findGlowShaders()), halveShader(glowShader(glowFiles, 0)),
+      blurShader(glowShader(glowFiles, 1)), addGlowShader(glowShader(glowFiles, 2)),
       rotateShader(fragmentShader(findShaderFile("shaders/rotate.fs", "going without it"))),
       marksShader(fragmentShader(findShaderFile("shaders/marks.fs", "drawing the marks with the default shader"))),
       lightShader(fragmentShader(findShaderFile("shaders/light.fs", "drawing the light without its tone mapping"))),
       resolutionLoc(blurShader.GetLocation("resolution")), directionLoc(blurShader.GetLocation("direction")),
-      sharpFrameLoc(blurShader.GetLocation("sharpFrame")), exposureLoc(lightShader.GetLocation("exposure")),
-      blurCompiled(reportBlurCompiled(blurShader, blurFile.has_value())), marksCompiled(IsShaderValid(marksShader)),
+      sharpFrameLoc(addGlowShader.GetLocation("sharpFrame")), exposureLoc(lightShader.GetLocation("exposure")),
+      blurCompiled(reportGlowCompiled({&halveShader, &blurShader, &addGlowShader}, glowFiles.has_value())),
+      marksCompiled(IsShaderValid(marksShader)),
       particles(frameWidth, frameHeight), marksTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8),
       lightTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R32G32B32A32)
 {
-    const Vector2 resolution{static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
+    const Vector2 resolution{static_cast<float>(frameWidth / glowScale), static_cast<float>(frameHeight / glowScale)};
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
     // The glow's taps reach past the frame's edges; clamped, they see the edge
     // pixel there instead of light from the opposite edge.
-    SetTextureWrap(sceneTarget.texture, TEXTURE_WRAP_CLAMP);
-    SetTextureWrap(blurTarget.texture, TEXTURE_WRAP_CLAMP);
+    SetTextureWrap(halfTarget.texture, TEXTURE_WRAP_CLAMP);
+    SetTextureWrap(halfBlurTarget.texture, TEXTURE_WRAP_CLAMP);
     // Scaling down averages neighbouring pixels, so one-pixel lines stay visible.
     pictureTarget.emplace(frameWidth, frameHeight);
     SetTextureFilter(pictureTarget->texture, TEXTURE_FILTER_BILINEAR);
@@ -354,7 +394,9 @@ bool RenderResources::savePicture(const std::string& path) const
     return saved;
 }
 
-// Scene into sceneTarget, a horizontal pass into blurTarget, a vertical pass onto the window.
+// Scene into sceneTarget; halved into halfTarget, a horizontal pass into
+// halfBlurTarget, a vertical pass back into halfTarget; that glow added to the
+// sharp scene onto the window.
 void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, Look look)
 {
     // The clear goes to the rasteriser on its own, which then clears the frame
@@ -369,16 +411,23 @@ void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints,
 
     // Worked out while the rasteriser draws the scene just sent to it.
     findLitTiles(wallPoints, showWalls);
+    BeginTextureMode(halfTarget);
+    drawPass(sceneTarget.texture, halveShader, litAlongRows, glowScale);
+    EndTextureMode();
     setDirection(1.0f, 0.0f);
-    BeginTextureMode(blurTarget);
-    drawPass(sceneTarget.texture, blurShader, litAlongRows, {});
+    BeginTextureMode(halfBlurTarget);
+    drawPass(halfTarget.texture, blurShader, litAlongRows, glowScale);
+    EndTextureMode();
+    setDirection(0.0f, 1.0f);
+    BeginTextureMode(halfTarget);
+    drawPass(halfBlurTarget.texture, blurShader, litAround, glowScale);
     EndTextureMode();
 
-    // The second pass adds the round glow to the sharp frame.
-    setDirection(0.0f, 1.0f);
+    // The round glow added to the sharp frame, at the frame's size; the shader
+    // finds its pixels by the fragment's place.
     beginPicture();
-    drawPass(blurTarget.texture, blurShader, litAround,
-             [&] { SetShaderValueTexture(blurShader, sharpFrameLoc, sceneTarget.texture); });
+    drawPass(halfTarget.texture, addGlowShader, litAround, 1,
+             [&] { SetShaderValueTexture(addGlowShader, sharpFrameLoc, sceneTarget.texture); });
     endPicture();
 }
 

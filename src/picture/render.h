@@ -9,6 +9,7 @@
 
 #include <raylib-cpp.hpp>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,7 +36,7 @@ private:
     Texture2D texture;
 };
 
-// The two full-window render textures and the shaders. Constructing it
+// The render textures and the shaders. Constructing it
 // loads them, in this order, once the window is open; destroying it releases
 // them in the reverse order, before the window closes. While it lives, depth
 // writes are off: nothing is drawn with depth testing, so clearing depth would
@@ -94,13 +95,16 @@ private:
 
     std::optional<Letterbox> letterbox;
     raylib::RenderTexture sceneTarget;
-    raylib::RenderTexture blurTarget;
-    LitTiles litAlongRows; // what the horizontal pass can light
+    raylib::RenderTexture halfTarget;     // the glow's steps, at half the frame's size
+    raylib::RenderTexture halfBlurTarget;
+    LitTiles litAlongRows; // what the halving and the horizontal pass can light
     LitTiles litAround;    // what the vertical pass, and so the picture, can light
     LitTiles litParticles; // what the particles' texture lit
     std::optional<raylib::RenderTexture> pictureTarget;
-    std::optional<std::string> blurFile;
+    std::optional<std::array<std::string, 3>> glowFiles;
+    raylib::Shader halveShader;
     raylib::Shader blurShader;
+    raylib::Shader addGlowShader;
     raylib::Shader rotateShader; // loaded and released with the rest, never bound
     raylib::Shader marksShader;
     raylib::Shader lightShader;
