@@ -107,11 +107,16 @@ public:
     // the colour of the last field whose mark covers the pixel, or all zero.
     const std::uint8_t* getMarks() const;
 
-    // After Room::addLight: four floats a pixel, the red, green and blue light
-    // of the particles in it and their weight: a particle at full alpha weighs
-    // 1 and gives each channel its colour's share of 1 (the weight scales both
-    // down as a field fades), so light / weight is the particles' mean colour.
-    const float* getLight() const;
+    // Room::addLight sums in each pixel the red, green and blue light of the
+    // particles in it and their weight: a particle at full alpha weighs 1 and
+    // gives each channel its colour's share of 1 (the weight scales both down
+    // as a field fades), so light / weight is the particles' mean colour.
+    // showLight, after each addLight, tone maps that light for the screen at an
+    // exposure (a positive number; 1 puts a lone particle at the middle of the
+    // shoulder); getShownLight then gives four bytes a pixel, red, green, blue
+    // and alpha (255 where lit), or null before the first addLight.
+    void showLight(float exposure);
+    const std::uint8_t* getShownLight() const;
     // Lit pixels by their weight w, in quarter octaves: bin k = 4 (e + 8) + q
     // counts those with 2^e (1 + q / 4) <= w < 2^e (1 + (q + 1) / 4); the
     // first bin also holds the lighter ones and the last the heavier ones.

@@ -798,7 +798,7 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory / "shaders");
         for (const char* other :
-             {"shaders/rotate.fs", "shaders/marks.fs", "shaders/light.fs", "shaders/halve.fs", "shaders/glow.fs"}) {
+             {"shaders/rotate.fs", "shaders/marks.fs", "shaders/halve.fs", "shaders/glow.fs"}) {
             std::filesystem::copy_file(other, directory / other);
         }
         if (c.blurFile != nullptr) {

@@ -34,7 +34,7 @@ constexpr int glowScale = 2; // the glow is worked out at half the frame's size 
 // particle's path fades over about a second at 60 frames a second.
 constexpr float keptLightShare = 0.94f;
 // The automatic exposure puts the typical lit pixel, heavier than half of
-// them, at the shoulder's middle (shaders/light.fs: x = 1 gives 0.5), so that
+// them, at the shoulder's middle (ParticleImage::showLight: x = 1 gives 0.5), so that
 // folds ten and a hundred times denser shine at 0.76 and 0.91 of their
 // colour. It stays where a lone particle shows between 0.06 and 0.8 of its
 // colour (15 to 204 of 255): visible on the black, and in a crowd of
@@ -235,13 +235,12 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
       blurShader(glowShader(glowFiles, 1)), addGlowShader(glowShader(glowFiles, 2)),
       rotateShader(fragmentShader(findShaderFile("shaders/rotate.fs", "going without it"))),
       marksShader(fragmentShader(findShaderFile("shaders/marks.fs", "drawing the marks with the default shader"))),
-      lightShader(fragmentShader(findShaderFile("shaders/light.fs", "drawing the light without its tone mapping"))),
       resolutionLoc(blurShader.GetLocation("resolution")), directionLoc(blurShader.GetLocation("direction")),
-      sharpFrameLoc(addGlowShader.GetLocation("sharpFrame")), exposureLoc(lightShader.GetLocation("exposure")),
+      sharpFrameLoc(addGlowShader.GetLocation("sharpFrame")),
       blurCompiled(reportGlowCompiled({&halveShader, &blurShader, &addGlowShader}, glowFiles.has_value())),
       marksCompiled(IsShaderValid(marksShader)),
       particles(frameWidth, frameHeight), marksTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8),
-      lightTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R32G32B32A32)
+      lightTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8)
 {
     const Vector2 resolution{static_cast<float>(frameWidth / glowScale), static_cast<float>(frameHeight / glowScale)};
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
@@ -314,24 +313,23 @@ void RenderResources::drawLight(const Room& room)
     lightForgotten = false;
     timeWasForward = timeForward;
     updateExposure();
-    lightTexture.update(particles.getLight());
+    // Tone mapped on the device, the light goes up in 8 bits a channel, a
+    // quarter of its floats, and is drawn without a shader of its own.
+    particles.showLight(getExposure());
+    lightTexture.update(particles.getShownLight());
 }
 
 // The particles' texture over the walls, where it lit anything: solid marks
-// cover the walls, light adds to them through the tone mapping.
+// cover the walls, light adds to them.
 void RenderResources::drawParticles(Look look)
 {
     if (look == Look::solid) {
         drawLitRuns(marksTexture.get(), litParticles, false);
         return;
     }
-    const float exposure = getExposure();
-    lightShader.SetValue(exposureLoc, &exposure, SHADER_UNIFORM_FLOAT);
-    BeginShaderMode(lightShader);
     BeginBlendMode(BLEND_ADDITIVE);
     drawLitRuns(lightTexture.get(), litParticles, false);
     EndBlendMode();
-    EndShaderMode();
 }
 
 // What was queued for the phase is drawn before the phase's time is taken.

@@ -107,11 +107,9 @@ private:
     raylib::Shader addGlowShader;
     raylib::Shader rotateShader; // loaded and released with the rest, never bound
     raylib::Shader marksShader;
-    raylib::Shader lightShader;
     int resolutionLoc;
     int directionLoc;
     int sharpFrameLoc;
-    int exposureLoc;
     bool blurCompiled;
     bool marksCompiled;
     ParticleImage particles;

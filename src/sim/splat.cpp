@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -259,7 +260,8 @@ constexpr float faintestKeptLight = 1.0f / 1024.0f;
 
 // Range: the image's segments. Each pixel's light becomes this frame's sum
 // plus the kept share of what it was; the sums are cleared for the next frame
-// and the lit pixels counted by weight.
+// and the lit pixels counted by weight. The segments gone over stay touched,
+// for toneMapLight to show.
 struct resolveLight {
     std::uint32_t* sums;
     float* light;
@@ -292,12 +294,57 @@ struct resolveLight {
                 lit = true;
             }
         }
-        touched[segment] = 0;
+        touched[segment] = 1;
         litSegments[segment] = lit ? 1 : 0;
         for (int bin = 0; bin < ParticleImage::lightBins; ++bin) {
             if (segmentBins[bin] != 0)
                 DeviceAtomic<std::uint32_t>(bins[bin]).fetch_add(segmentBins[bin]);
         }
+    }
+};
+
+// One channel of a colour in 0..1 as a byte, rounded as GL stores it in an 8-bit texture.
+inline std::uint32_t channelByte(float value)
+{
+    return static_cast<std::uint32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+// Range: the image's segments. The light of the segments resolveLight went
+// over becomes the colours to show, red first in memory: each pixel's mean
+// colour scaled as a whole by a smooth shoulder on its particles' weight w,
+//
+//     x = sqrt(exposure * w),   shown = mean colour * x / (1 + x)
+//
+// so that no channel clips on its own, every colour keeps its hue however many
+// particles add up, a dim colour stays apart from a bright one of the same hue
+// (violet from magenta), a lone particle stays visible, and dense folds shine
+// brighter than thin ones without turning into a flat blob.
+struct toneMapLight {
+    const float* light;
+    std::uint32_t* shown;
+    std::uint32_t* touched;
+    float exposure;
+    int width;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t segment = id[0];
+        if (touched[segment] == 0)
+            return;
+        const Segment pixels = pixelsOf(segment, width);
+        for (std::size_t pixel = pixels.first; pixel < pixels.end; ++pixel) {
+            const float* const rgbw = light + 4 * pixel;
+            const float weight = rgbw[3];
+            if (!(weight > 0.0f)) {
+                shown[pixel] = 0;
+                continue;
+            }
+            const float x = sycl::sqrt(exposure * weight);
+            const float scale = x / (1.0f + x) / weight;
+            shown[pixel] = channelByte(rgbw[0] * scale) | channelByte(rgbw[1] * scale) << 8 |
+                           channelByte(rgbw[2] * scale) << 16 | 0xFFu << 24;
+        }
+        touched[segment] = 0;
     }
 };
 
@@ -327,6 +374,7 @@ struct ParticleImage::Memory {
     std::unique_ptr<ImageArray<std::uint32_t>> marks;
     std::unique_ptr<ImageArray<std::uint32_t>> sums;
     std::unique_ptr<ImageArray<float>> light;
+    std::unique_ptr<ImageArray<std::uint32_t>> shownLight;
     std::unique_ptr<ImageArray<std::uint32_t>> bins;
     std::unique_ptr<ImageArray<std::uint32_t>> touched;
     std::unique_ptr<ImageArray<std::uint32_t>> litMarks;
@@ -390,7 +438,10 @@ const std::uint8_t* ParticleImage::getMarks() const
     return memory->marks ? reinterpret_cast<const std::uint8_t*>(memory->marks->get()) : nullptr;
 }
 
-const float* ParticleImage::getLight() const { return memory->light ? memory->light->get() : nullptr; }
+const std::uint8_t* ParticleImage::getShownLight() const
+{
+    return memory->shownLight ? reinterpret_cast<const std::uint8_t*>(memory->shownLight->get()) : nullptr;
+}
 
 const std::uint32_t* ParticleImage::getLightBins() const { return memory->bins ? memory->bins->get() : nullptr; }
 
@@ -442,7 +493,9 @@ void Room::addLight(ParticleImage& image, float keptShare) const
     if (!memory.light) {
         memory.sums =
             std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, 4 * pixels, "light sums");
-        memory.light = std::make_unique<ImageArray<float>>(queue, Device::Memory::shared, 4 * pixels, "light");
+        memory.light = std::make_unique<ImageArray<float>>(queue, Device::Memory::device, 4 * pixels, "light");
+        memory.shownLight =
+            std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, pixels, "shown light");
         memory.bins = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared,
                                                                   ParticleImage::lightBins, "light bins");
         memory.litLight = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, memory.segments(),
@@ -461,6 +514,20 @@ void Room::addLight(ParticleImage& image, float keptShare) const
                                       memory.touched->get(), memory.litLight->get(), keptShare, memory.width});
     queue.wait();
     memory.lastLit = memory.litLight->get();
+}
+
+void ParticleImage::showLight(float exposure)
+{
+    if (!(exposure > 0.0f && exposure < std::numeric_limits<float>::infinity()))
+        throw std::invalid_argument("the exposure of the light must be a positive number, not " +
+                                    std::to_string(exposure));
+    if (!memory->shownLight)
+        throw std::logic_error("the light is shown after Room::addLight has drawn it");
+    sycl::queue& queue = ParticleField::ColCode::q_shared();
+    Device::submitKernel(queue, memory->segments(),
+                         toneMapLight{memory->light->get(), memory->shownLight->get(), memory->touched->get(), exposure,
+                                      memory->width});
+    queue.wait();
 }
 
 } // namespace Talvine
