@@ -137,10 +137,10 @@ Scratch::Scratch(bool withShaders)
     }
     dir_ = pattern;
     if (withShaders) {
-        copyFromRepository("shaders/blur2.fs");
-        copyFromRepository("shaders/rotate.fs");
-        copyFromRepository("shaders/marks.fs");
-        copyFromRepository("shaders/light.fs");
+        for (const char* shader :
+             {"shaders/halve.fs", "shaders/blur2.fs", "shaders/glow.fs", "shaders/rotate.fs", "shaders/marks.fs"}) {
+            copyFromRepository(shader);
+        }
     }
 }
 
