@@ -721,6 +721,58 @@ TEST(RaylibStandinScreenshot, F12SavesTheShownFrameIntoTheWorkingDirectory)
     EXPECT_EQ(pixelAt(20, 31), rgba(BLACK));
 }
 
+// What the callback of SetSaveFileDataCallback was handed.
+struct SavedData {
+    std::string fileName;
+    std::vector<unsigned char> data;
+};
+SavedData handedOver;
+
+bool keepInMemory(const char* fileName, void* data, int dataSize)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    handedOver = {fileName, std::vector<unsigned char>(bytes, bytes + dataSize)};
+    return false;
+}
+
+TEST(RaylibStandinScreenshot, ASaveFileDataCallbackGetsTheScreenshotInsteadOfTheFile)
+{
+    const TemporaryDirectory directory;
+    const Talvine::Testing::InDirectory inDirectory(directory.path());
+    InitWindow(windowWidth, windowHeight, "standin-raylib-screenshot-callback");
+    ASSERT_TRUE(IsWindowReady());
+    SetSaveFileDataCallback(keepInMemory);
+    const auto drawFrame = [] {
+        BeginDrawing();
+        ClearBackground(BLACK);
+        EndDrawing();
+    };
+    for (int frame = 0; frame < 5; ++frame) {
+        drawFrame();
+    }
+    handedOver = {};
+    ASSERT_EQ(runXdotool("keydown F12"), 0);
+    const std::string log = capturedStdout([&] {
+        for (int frame = 0; frame < 20 && handedOver.fileName.empty(); ++frame) {
+            drawFrame();
+        }
+    });
+    ASSERT_EQ(runXdotool("keyup F12"), 0);
+    SetSaveFileDataCallback(nullptr);
+    CloseWindow();
+
+    // The counter runs on from this process's earlier screenshots, as raylib's does.
+    const std::string name = handedOver.fileName.substr(handedOver.fileName.rfind('/') + 1);
+    EXPECT_EQ(handedOver.fileName, (directory.path() / name).string());
+    EXPECT_TRUE(name.starts_with("screenshot") && name.ends_with(".png")) << name;
+    const std::vector<unsigned char> pngSignature{0x89, 'P', 'N', 'G'};
+    ASSERT_GE(handedOver.data.size(), pngSignature.size());
+    EXPECT_TRUE(std::equal(pngSignature.begin(), pngSignature.end(), handedOver.data.begin()));
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path())) << "a file was written";
+    EXPECT_THAT(log, HasSubstr("WARNING: FILEIO: [" + handedOver.fileName + "] Failed to export image\n"));
+    EXPECT_THAT(log, HasSubstr("WARNING: SYSTEM: [" + handedOver.fileName + "] Screenshot could not be saved\n"));
+}
+
 TEST(RaylibCppStandin, OwnersOpenLoadAndReleaseOnceInOrder)
 {
     std::string log = capturedStdout([] {

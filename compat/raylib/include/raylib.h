@@ -100,6 +100,15 @@ typedef enum {
     KEY_NULL = 0,
     KEY_SPACE = 32,
     KEY_MINUS = 45,
+    KEY_ONE = 49,
+    KEY_TWO = 50,
+    KEY_THREE = 51,
+    KEY_FOUR = 52,
+    KEY_FIVE = 53,
+    KEY_SIX = 54,
+    KEY_SEVEN = 55,
+    KEY_EIGHT = 56,
+    KEY_NINE = 57,
     KEY_EQUAL = 61,
     KEY_A = 65,
     KEY_B = 66,
@@ -232,6 +241,10 @@ RLAPI float GetMouseWheelMove(void);
 /* Log */
 RLAPI void SetTraceLogLevel(int logLevel);
 RLAPI void TraceLog(int logLevel, const char* text, ...);
+
+/* Files: a callback set here saves the data raylib would write to a file, instead of raylib (NULL: raylib again) */
+typedef bool (*SaveFileDataCallback)(const char* fileName, void* data, int dataSize);
+RLAPI void SetSaveFileDataCallback(SaveFileDataCallback callback);
 
 /* Render textures */
 RLAPI RenderTexture2D LoadRenderTexture(int width, int height);

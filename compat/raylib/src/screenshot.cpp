@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,7 @@ namespace Talvine::RaylibStandin {
 namespace {
 
 int screenshotCounter = 0;
+SaveFileDataCallback saveFileDataCallback = nullptr;
 
 void appendToBuffer(void* context, void* data, int size)
 {
@@ -57,36 +58,62 @@ std::vector<unsigned char> readBackBuffer(int width, int height)
     return topDown;
 }
 
-bool writePng(const std::string& path, int width, int height, const unsigned char* rgba)
+namespace {
+
+// raylib's SaveFileData: fopen "wb" (an existing file is replaced), and a success once the file
+// closes, whatever the write said.
+bool saveFileData(const std::string& path, std::vector<unsigned char>& data)
 {
-    std::vector<unsigned char> png;
-    if (stbi_write_png_to_func(appendToBuffer, &png, width, height, 4, rgba, width * 4) == 0) {
+    if (saveFileDataCallback != nullptr) {
+        return saveFileDataCallback(path.c_str(), data.data(), static_cast<int>(data.size()));
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        traceLog(LOG_WARNING, "FILEIO: [%s] Failed to open file", path.c_str());
         return false;
     }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    if (!file) {
+    const std::size_t count = std::fwrite(data.data(), 1, data.size(), file);
+    if (count == 0) {
         traceLog(LOG_WARNING, "FILEIO: [%s] Failed to write file", path.c_str());
-        return false;
+    } else if (count != data.size()) {
+        traceLog(LOG_WARNING, "FILEIO: [%s] File partially written", path.c_str());
+    } else {
+        traceLog(LOG_INFO, "FILEIO: [%s] File saved successfully", path.c_str());
     }
-    traceLog(LOG_INFO, "FILEIO: [%s] File saved successfully", path.c_str());
-    return true;
+    return std::fclose(file) == 0;
 }
 
-void takeScreenshot(const std::filesystem::path& directory, int width, int height)
+} // namespace
+
+bool exportPng(const std::string& path, int width, int height, const unsigned char* rgba)
+{
+    std::vector<unsigned char> png;
+    const bool saved =
+        stbi_write_png_to_func(appendToBuffer, &png, width, height, 4, rgba, width * 4) != 0 && saveFileData(path, png);
+    if (saved) {
+        traceLog(LOG_INFO, "FILEIO: [%s] Image exported successfully", path.c_str());
+    } else {
+        traceLog(LOG_WARNING, "FILEIO: [%s] Failed to export image", path.c_str());
+    }
+    return saved;
+}
+
+void takeScreenshot(const std::string& directory, int width, int height)
 {
     char fileName[32];
     std::snprintf(fileName, sizeof fileName, "screenshot%03i.png", screenshotCounter++);
-    const std::string path = (directory / fileName).string();
+    const std::string path = directory + "/" + fileName;
 
     const std::vector<unsigned char> pixels = readBackBuffer(width, height);
-    if (!writePng(path, width, height, pixels.data())) {
-        traceLog(LOG_WARNING, "IMAGE: Failed to export image: %s", path.c_str());
-        return;
+    exportPng(path, width, height, pixels.data());
+    // As raylib, the file being there afterwards is what counts as taken.
+    if (std::filesystem::exists(path)) {
+        traceLog(LOG_INFO, "SYSTEM: [%s] Screenshot taken successfully", path.c_str());
+    } else {
+        traceLog(LOG_WARNING, "SYSTEM: [%s] Screenshot could not be saved", path.c_str());
     }
-    traceLog(LOG_INFO, "FILEIO: [%s] Image exported successfully", path.c_str());
-    traceLog(LOG_INFO, "SYSTEM: [%s] Screenshot taken successfully", path.c_str());
 }
 
 } // namespace Talvine::RaylibStandin
+
+void SetSaveFileDataCallback(SaveFileDataCallback callback) { Talvine::RaylibStandin::saveFileDataCallback = callback; }

@@ -135,12 +135,6 @@ bool ExportImage(Image image, const char* fileName)
         traceLog(LOG_WARNING, "FILEIO: [%s] Failed to export image", fileName != nullptr ? fileName : "");
         return false;
     }
-    const bool written = writePng(fileName, image.width, image.height, static_cast<const unsigned char*>(image.data));
-    if (written) {
-        traceLog(LOG_INFO, "FILEIO: [%s] Image exported successfully", fileName);
-    } else {
-        traceLog(LOG_WARNING, "FILEIO: [%s] Failed to export image", fileName);
-    }
-    return written;
+    return exportPng(fileName, image.width, image.height, static_cast<const unsigned char*>(image.data));
 }
 }

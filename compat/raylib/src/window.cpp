@@ -374,7 +374,7 @@ void EndDrawing(void)
     core->clock.endFrame(targetFrameSeconds);
     pollInputEvents(*core);
     if (IsKeyPressed(KEY_F12)) {
-        takeScreenshot(core->workingDirectory, core->renderWidth, core->renderHeight);
+        takeScreenshot(core->workingDirectory.string(), core->renderWidth, core->renderHeight);
     }
 }
 
