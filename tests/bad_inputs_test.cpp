@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,7 +39,8 @@ const std::string oneCloud = std::string("s\n") + cloudRecord;
 // Address space the memory cases run in: 4 GiB, far less than a billion particles take.
 constexpr rlim_t memoryLimit = rlim_t{4} << 30;
 
-enum class Run { plain, asOtherUser, withMemoryLimit };
+// inUnwritableDirectory: a user who cannot write into the working directory, from when the window is open.
+enum class Run { plain, asOtherUser, withMemoryLimit, inUnwritableDirectory };
 
 struct BadInput {
     const char* what;
@@ -46,6 +49,7 @@ struct BadInput {
     std::string standardError;                    // exactly, but for each <size>, a size like "4.2 GB"
     std::vector<std::string> standardOutputLines; // each in this order among raylib's log
     int status;                                   // 0 after Escape in its window; else ended before one
+    std::vector<std::string> keys = {};           // pressed in the window before Escape
 };
 
 void makeFifo(const fs::path& path)
@@ -63,6 +67,23 @@ void becomeNobody()
         ::setuid(nobody->pw_uid) != 0)
         throw std::runtime_error("cannot become nobody");
 }
+
+// Gives a directory back the permissions it has now when this goes.
+class PermissionsKept {
+public:
+    explicit PermissionsKept(fs::path dir) : dir_(std::move(dir)), perms_(fs::status(dir_).permissions()) {}
+    ~PermissionsKept()
+    {
+        std::error_code ignored;
+        fs::permissions(dir_, perms_, ignored);
+    }
+    PermissionsKept(const PermissionsKept&) = delete;
+    PermissionsKept& operator=(const PermissionsKept&) = delete;
+
+private:
+    fs::path dir_;
+    fs::perms perms_;
+};
 
 void limitMemory()
 {
@@ -234,6 +255,13 @@ const BadInput cases[] = {
      tooLarge,
      {},
      0},
+    {"F12 in a working directory that cannot be written",
+     [](const Scratch&) {},
+     Run::inUnwritableDirectory,
+     "talvineCL: warning: could not save the screenshot screenshot000.png: Permission denied\n",
+     {},
+     0,
+     {"F12"}},
 };
 
 // Length of the size like "4.2 GB" or "512 B" at the start of the text, or 0 if there is none.
@@ -279,7 +307,8 @@ TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
     c.makeFiles(scratch);
 
     std::function<void()> inChild;
-    if (c.run == Run::asOtherUser && ::getuid() == 0) {
+    const bool otherUser = c.run == Run::asOtherUser || c.run == Run::inUnwritableDirectory;
+    if (otherUser && ::getuid() == 0) {
         // nobody must reach the working directory and its files.
         fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                             fs::perms::others_read | fs::perms::others_exec);
@@ -296,10 +325,22 @@ TEST_P(BadInputs, SayWhatHappenedAndEndAsExpected)
     }
 
     ProgramUnderTest program(scratch.path(), {}, true, inChild);
+    // Root's working directory is closed to nobody; anyone else's is closed here, and opened again for its removal.
+    const PermissionsKept reopened(scratch.path());
     if (c.status == 0) {
         ASSERT_TRUE(program.waitForWindow()) << "no window; stdout:\n"
                                              << program.standardOutput() << "\nstderr:\n"
                                              << program.standardError();
+        if (c.run == Run::inUnwritableDirectory && ::getuid() != 0) {
+            fs::permissions(scratch.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        if (!c.keys.empty()) {
+            std::this_thread::sleep_for(1500ms); // for the first frames, which are slow, to pass
+        }
+        for (const std::string& key : c.keys) {
+            program.press(key);
+            std::this_thread::sleep_for(500ms);
+        }
         program.press("Escape");
     }
     const std::optional<int> status = program.waitForExit(30s);

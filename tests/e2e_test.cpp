@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -149,23 +150,30 @@ TEST_F(EndToEnd, DisplayKeysSwitchBlurWallsAndCounter)
     program->press("f");
     letFramesPass(700ms);
     const Screenshot withCounter = shot();
-    int lit = 0;
-    for (int y = 0; y < 50; ++y) {
-        for (int x = 0; x < 110; ++x) {
-            const Rgb c = withCounter.at(x, y);
-            if (c == black) {
-                continue;
+    // The frame rate, then the simulated time ("t = 1.2 s") beside it in the same look.
+    const auto litInCounterColours = [&](int fromX, int toX) {
+        int lit = 0;
+        for (int y = 0; y < 50; ++y) {
+            for (int x = fromX; x < toX; ++x) {
+                const Rgb c = withCounter.at(x, y);
+                if (c == black) {
+                    continue;
+                }
+                ++lit;
+                EXPECT_TRUE(c == lime || c == orange || c == red)
+                    << "blurred counter pixel at " << x << "," << y << ": " << int(c.r) << "," << int(c.g) << ","
+                    << int(c.b);
             }
-            ++lit;
-            EXPECT_TRUE(c == lime || c == orange || c == red) << "blurred counter pixel at " << x << "," << y << ": "
-                                                              << int(c.r) << "," << int(c.g) << "," << int(c.b);
         }
-    }
-    EXPECT_GT(lit, 40) << "no frame-rate counter";
+        return lit;
+    };
+    EXPECT_GT(litInCounterColours(0, 90), 40) << "no frame-rate counter";
+    EXPECT_GT(litInCounterColours(90, 300), 40) << "no simulated time beside the counter";
 
     program->press("f");
     letFramesPass(700ms);
     EXPECT_EQ(shot().brightestNear(45, 20, 25), black) << "counter still shown";
+    EXPECT_EQ(shot().brightestNear(190, 20, 25), black) << "simulated time still shown";
 
     expectOrderlyExit(*program);
 }
@@ -397,6 +405,45 @@ TEST_F(EndToEnd, ShotSavesTheWholeSceneWhateverTheWindowAndStatsSumUpTheFrames)
     const FinishedRun unwritable = runToTheEnd(scratch, {"--frames", "3", "--shot", "no-such-directory/shot.png"});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_TRUE(contains(unwritable.err, "could not be saved to no-such-directory/shot.png")) << unwritable.err;
+}
+
+std::string fileText(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// raylib's own F12 screenshot would overwrite screenshot000.png at the first
+// press and this run's first screenshot at the second, at the window's size.
+TEST_F(EndToEnd, F12SavesTheWholeSceneUnderFreeNumbersAndKeepsEveryEarlierFile)
+{
+    const std::filesystem::path dir = scratch.path();
+    scratch.writeFile("screenshot000.png", "an earlier run's screenshot");
+    scratch.writeFile("screenshot002.png", "another one");
+    auto program = start("s\n100 0.5 0.5 0 360 cyan\n", {"--window", "640x360"});
+    ASSERT_TRUE(program);
+    for (int press = 0; press < 2; ++press) {
+        program->press("F12");
+        letFramesPass(700ms);
+    }
+    expectOrderlyExit(*program);
+
+    EXPECT_EQ(fileText(dir / "screenshot000.png"), "an earlier run's screenshot");
+    EXPECT_EQ(fileText(dir / "screenshot002.png"), "another one");
+    for (const char* saved : {"screenshot001.png", "screenshot003.png"}) {
+        EXPECT_EQ(pngSize(dir / saved), (std::pair<std::uint32_t, std::uint32_t>{1920, 1080})) << saved;
+        EXPECT_TRUE(contains(program->standardOutput(), std::string("saved ") + saved + "\n")) << saved;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().filename().string().starts_with("screenshot")) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::ranges::sort(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"screenshot000.png", "screenshot001.png", "screenshot002.png",
+                                               "screenshot003.png"}));
+    EXPECT_EQ(program->standardError(), "");
 }
 
 TEST_F(EndToEnd, FramesEndsTheRunInOrderAndTheLogNamesTheDeviceOnceWithoutWarnings)

@@ -227,7 +227,7 @@ TEST_F(Editing, FastForwardReachesTheSamePictureAsNormalSpeedBitForBit)
     EXPECT_GT(pixelsDiffering(normal, earlier), 20) << "four updates apart must not look the same";
 }
 
-TEST_F(Editing, PageDownAndUpSwitchScenesWithoutRestarting)
+TEST_F(Editing, PageDownAndUpAndTheNumberKeysSwitchScenesWithoutRestarting)
 {
     for (const char* file :
          {"rooms/circle.room", "particles/circle.prtc", "rooms/ellipse.room", "particles/ellipse.prtc"}) {
@@ -247,6 +247,17 @@ TEST_F(Editing, PageDownAndUpSwitchScenesWithoutRestarting)
     program->press("Prior");
     letFramesPass(700ms);
     EXPECT_GT(countOf(shot(), yellow), 50) << "Page Up did not go back to the circle";
+
+    // The number keys count the scenes from 1, as --list-scenes lists them; one past the last changes nothing.
+    program->press("2");
+    letFramesPass(700ms);
+    EXPECT_GT(countOf(shot(), cyan), 50) << "2 did not show the ellipse";
+    program->press("3");
+    letFramesPass(700ms);
+    EXPECT_GT(countOf(shot(), cyan), 50) << "3 left the ellipse, with two scenes";
+    program->press("1");
+    letFramesPass(700ms);
+    EXPECT_GT(countOf(shot(), yellow), 50) << "1 did not go back to the circle";
     expectOrderlyExit(*program);
 }
 

@@ -212,7 +212,10 @@ Options:
 A value may also follow its option after '=' (--frames=600). A later option
 overrides an earlier one that sets the same thing. A file or scene named on
 the command line must exist; Ctrl+S saves the scene shown as the next free
-rooms/sceneNNN.room and particles/sceneNNN.prtc.
+rooms/sceneNNN.room and particles/sceneNNN.prtc. The keys 1 to 9 show the
+scenes in the order of --list-scenes. F12 saves the whole 1920 x 1080 scene,
+as --shot does, as the first screenshotNNN.png not there yet: it never
+overwrites a file. F shows the frame rate and the simulated time beside it.
 
 )";
 

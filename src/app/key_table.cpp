@@ -21,7 +21,7 @@ const std::array bindings{
     KeyBinding{KEY_R, "R", "turn the room or stop", [](KeyTargets& t) { t.state.rotating = !t.state.rotating; }},
     KeyBinding{KEY_L, "L", "walls on or off (blurred picture)",
                [](KeyTargets& t) { t.state.showWalls = !t.state.showWalls; }},
-    KeyBinding{KEY_F, "F", "frame-rate counter", [](KeyTargets& t) { t.state.showFps = !t.state.showFps; }},
+    KeyBinding{KEY_F, "F", "frame rate and simulated time", [](KeyTargets& t) { t.state.showFps = !t.state.showFps; }},
     KeyBinding{KEY_D, "D", "reverse the direction of turning",
                [](KeyTargets& t) { t.state.rotationStep = -t.state.rotationStep; }},
     KeyBinding{KEY_B, "B", "blur on or off", [](KeyTargets& t) { t.state.blurOn = !t.state.blurOn; }},
@@ -41,6 +41,8 @@ const std::array bindings{
     KeyBinding{KEY_PAGE_DOWN, "PgDn", "next scene of rooms/ and particles/",
                [](KeyTargets& t) { t.shell.switchScene(+1); }},
     KeyBinding{KEY_PAGE_UP, "PgUp", "previous scene", [](KeyTargets& t) { t.shell.switchScene(-1); }},
+    KeyBinding{KEY_ONE, "1-9", "scene of that number", [](KeyTargets& t) { t.shell.pickScene(t.key - KEY_ONE + 1); },
+               false, KEY_NINE},
     KeyBinding{KEY_S, "Ctrl+S", "save as the next free sceneNNN", [](KeyTargets& t) { t.shell.save(); }, true},
     KeyBinding{KEY_E, "E", "editing on or off", [](KeyTargets& t) { t.shell.toggleEditing(); }},
     KeyBinding{KEY_N, "N", "editing: draw a new room, click by click", [](KeyTargets& t) { t.shell.newRoom(); }},
@@ -54,7 +56,8 @@ const std::array bindings{
     KeyBinding{0, "drag out", "editing: a source aimed along the drag", nullptr},
     KeyBinding{0, "right click", "editing: remove the corner or source", nullptr},
     KeyBinding{0, "wheel", "editing: count, or the new source's range", nullptr},
-    KeyBinding{KEY_F12, "F12", "screenshot", nullptr},
+    KeyBinding{KEY_F12, "F12", "screenshot: next free screenshotNNN.png",
+               [](KeyTargets& t) { t.state.screenshotAsked = true; }},
     KeyBinding{KEY_ESCAPE, "Esc", "quit", nullptr},
 };
 
@@ -74,8 +77,14 @@ void handleKeys(KeyTargets targets)
 {
     const bool control = IsKeyDown(KEY_LEFT_CONTROL) || IsKeyDown(KEY_RIGHT_CONTROL);
     for (const KeyBinding& binding : bindings) {
-        if (binding.act != nullptr && binding.withControl == control && IsKeyPressed(binding.key)) {
-            binding.act(targets);
+        if (binding.act == nullptr || binding.withControl != control) {
+            continue;
+        }
+        for (int key = binding.key; key <= std::max(binding.key, binding.lastKey); ++key) {
+            if (IsKeyPressed(key)) {
+                targets.key = key;
+                binding.act(targets);
+            }
         }
     }
 }

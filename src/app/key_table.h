@@ -18,6 +18,8 @@ struct KeyTargets {
     LoopState& state;
     Room& room;
     Shell& shell;
+    // The key whose action runs: which of a run of keys went down.
+    int key = 0;
 };
 
 struct KeyBinding {
@@ -28,6 +30,8 @@ struct KeyBinding {
     void (*act)(KeyTargets&);
     // Acts only with Ctrl held, as a plain key acts only without it.
     bool withControl = false;
+    // Past 0, the binding covers the keys from `key` to this one (the number keys).
+    int lastKey = 0;
 };
 
 // Every input of a run, in the order its actions run within a frame.

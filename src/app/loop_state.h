@@ -19,6 +19,8 @@ struct LoopState {
     bool rotating = false;
     bool paused = false;
     bool showHelp = false;
+    // F12 went down: the next frame's picture is saved as a screenshot.
+    bool screenshotAsked = false;
     // While editing the simulation holds still.
     bool editing = false;
     TimeControl time;

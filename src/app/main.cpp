@@ -8,6 +8,7 @@
 #include "recorder.h"
 #include "scene_list.h"
 #include "scene_view.h"
+#include "screenshot_saver.h"
 #include "shell.h"
 #include "simulation_step.h"
 #include "render.h"
@@ -151,7 +152,8 @@ int run(const Talvine::Options& options)
         frameTimes.phaseDone(Talvine::FramePhase::update);
         wallPoints = room.getCorners();
         const bool lastShot = options.shotPath && framesShown + 1 == *options.frames;
-        if (lastShot) {
+        const bool screenshot = std::exchange(state.screenshotAsked, false);
+        if (lastShot || screenshot) {
             render.keepNextPicture();
         }
         render.setExposureStops(state.exposureStops);
@@ -159,11 +161,18 @@ int run(const Talvine::Options& options)
         if (std::exchange(state.cloudsRestarted, false)) {
             render.forgetLight();
         }
-        render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.look, drawOnTop);
+        {
+            // This run's own F12 screenshot is the whole scene, saved below without overwriting.
+            const Talvine::RaylibScreenshotTurnedAway turnedAway;
+            render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.look, drawOnTop);
+        }
         state.exposure = render.getExposure();
         shell.endFrame();
         frameTimes.frameShown();
         ++framesShown;
+        if (screenshot) {
+            shell.saveScreenshot(render);
+        }
         if (lastShot && !render.savePicture(*options.shotPath)) {
             throw std::runtime_error("the picture could not be saved to " + *options.shotPath);
         }

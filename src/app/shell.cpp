@@ -4,11 +4,14 @@
 #include "data_files.h"
 #include "editor_handles.h"
 #include "scene_saver.h"
+#include "screenshot_saver.h"
 #include "simulation_step.h"
 
 #include <raylib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <iostream>
 
 namespace Talvine {
@@ -17,6 +20,19 @@ namespace {
 
 // A handle is under the pointer within this many window pixels.
 constexpr float pickPixels = 12.0f;
+
+// The simulated time, continuing the frame-rate counter's line in its font, size and colour.
+void drawTimeBesideCounter(double seconds)
+{
+    constexpr int counterFontSize = 20; // raylib's DrawFPS
+    const int fps = GetFPS();
+    const Color colour = fps < 15 ? RED : fps < 30 ? ORANGE : LIME;
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%2i FPS  ", fps);
+    const int left = fpsCounterLeft + MeasureText(text.data(), counterFontSize);
+    std::snprintf(text.data(), text.size(), "t = %.1f s", seconds);
+    DrawText(text.data(), left, fpsCounterTop, counterFontSize, colour);
+}
 
 } // namespace
 
@@ -55,6 +71,9 @@ void Shell::handlePointer()
 
 void Shell::drawOnTop(int windowWidth, int windowHeight) const
 {
+    if (state.showFps) {
+        drawTimeBesideCounter(state.time.seconds(Room::interval));
+    }
     if (state.editing) {
         drawEditorHandles(editor, room, view);
         DrawRectangle(10, 10, MeasureText("EDITING", 20) + 16, 32, Color{16, 16, 24, 255});
@@ -107,6 +126,17 @@ void Shell::save()
     notice.say(outcome.message);
 }
 
+void Shell::saveScreenshot(const RenderResources& render)
+{
+    const ScreenshotOutcome outcome = Talvine::saveScreenshot(render, workDir);
+    if (outcome.saved) {
+        std::cout << outcome.message << std::endl;
+    } else {
+        std::cerr << "talvineCL: warning: " << outcome.message << std::endl;
+    }
+    notice.say(outcome.message);
+}
+
 void Shell::stepOnce()
 {
     if (state.editing || !state.paused) {
@@ -134,25 +164,52 @@ void Shell::slower()
     notice.say("speed " + state.time.speedLabel());
 }
 
-void Shell::switchScene(int direction)
+std::optional<std::vector<SceneFiles>> Shell::scenesToSwitchTo()
 {
     if (state.editing) {
         notice.say("leave editing (E) before switching scenes");
-        return;
+        return std::nullopt;
     }
-    const std::vector<SceneFiles> scenes = listScenes(workDir, shippedDataDir());
+    std::vector<SceneFiles> scenes = listScenes(workDir, shippedDataDir());
     if (scenes.empty()) {
         notice.say("no scenes in rooms/ and particles/");
+        return std::nullopt;
+    }
+    return scenes;
+}
+
+void Shell::switchScene(int direction)
+{
+    const std::optional<std::vector<SceneFiles>> scenes = scenesToSwitchTo();
+    if (!scenes) {
         return;
     }
     const auto current =
-        state.sceneName ? std::ranges::find(scenes, *state.sceneName, &SceneFiles::name) : scenes.end();
-    const auto count = static_cast<std::ptrdiff_t>(scenes.size());
+        state.sceneName ? std::ranges::find(*scenes, *state.sceneName, &SceneFiles::name) : scenes->end();
+    const auto count = static_cast<std::ptrdiff_t>(scenes->size());
     std::ptrdiff_t next = direction > 0 ? 0 : count - 1;
-    if (current != scenes.end()) {
-        next = ((current - scenes.begin()) + direction % count + count) % count;
+    if (current != scenes->end()) {
+        next = ((current - scenes->begin()) + direction % count + count) % count;
     }
-    const SceneFiles& chosen = scenes[static_cast<std::size_t>(next)];
+    showScene(*scenes, static_cast<std::size_t>(next));
+}
+
+void Shell::pickScene(int number)
+{
+    const std::optional<std::vector<SceneFiles>> scenes = scenesToSwitchTo();
+    if (!scenes) {
+        return;
+    }
+    if (number < 1 || static_cast<std::size_t>(number) > scenes->size()) {
+        notice.say("no scene " + std::to_string(number) + ": there are " + std::to_string(scenes->size()));
+        return;
+    }
+    showScene(*scenes, static_cast<std::size_t>(number - 1));
+}
+
+void Shell::showScene(const std::vector<SceneFiles>& scenes, std::size_t index)
+{
+    const SceneFiles& chosen = scenes[index];
     Room fresh;
     fresh.loadRoom(chosen.roomPath);
     fresh.loadParticles(chosen.particlesPath);
@@ -161,7 +218,8 @@ void Shell::switchScene(int direction)
     room = std::move(fresh);
     state.time.restart();
     state.sceneName = chosen.name;
-    notice.say("scene " + chosen.name + " (" + std::to_string(next + 1) + " of " + std::to_string(count) + ")");
+    notice.say("scene " + chosen.name + " (" + std::to_string(index + 1) + " of " + std::to_string(scenes.size()) +
+               ")");
 }
 
 bool Shell::refuseOutsideEditing(const std::string& what)

@@ -6,6 +6,7 @@
 #include "click_rings.h"
 #include "loop_state.h"
 #include "notice.h"
+#include "render.h"
 #include "scene_editor.h"
 #include "scene_list.h"
 #include "scene_view.h"
@@ -34,11 +35,15 @@ public:
     void toggleEditing();
     void reset();
     void save();
+    // Saves the picture the renderer kept as the next free screenshotNNN.png.
+    void saveScreenshot(const RenderResources& render);
     void stepOnce();
     void faster();
     void slower();
     // The next (+1) or previous (-1) scene of rooms/ and particles/.
     void switchScene(int direction);
+    // The scene of that number, counted from 1, in the list of rooms/ and particles/.
+    void pickScene(int number);
     void undo();
     void deleteAtPointer();
     void cycleColourAtPointer();
@@ -49,6 +54,9 @@ public:
 private:
     std::optional<Point2f> pointerInScene() const;
     bool refuseOutsideEditing(const std::string& what);
+    // The scenes to switch between, or nothing (and a notice why) while editing or when there are none.
+    std::optional<std::vector<SceneFiles>> scenesToSwitchTo();
+    void showScene(const std::vector<SceneFiles>& scenes, std::size_t index);
     // Replaces the fields by new ones from the sources, at time 0.
     void restartClouds();
 

@@ -24,8 +24,6 @@ constexpr int frameHeight = sceneHeight;
 constexpr Vector2 frameOrigin{0.0f, 0.0f};
 // Render textures are stored bottom-up: a negative height draws them upright.
 constexpr Rectangle flippedFrame{0.0f, 0.0f, static_cast<float>(frameWidth), -static_cast<float>(frameHeight)};
-constexpr int fpsX = 10;
-constexpr int fpsY = 10;
 constexpr Rectangle uprightFrame{0.0f, 0.0f, static_cast<float>(frameWidth), static_cast<float>(frameHeight)};
 // The glow's steps: the frame halved, blurred along x then y, and added to the sharp frame.
 constexpr std::array<const char*, 3> glowShaderNames{"shaders/halve.fs", "shaders/blur2.fs", "shaders/glow.fs"};
@@ -206,7 +204,7 @@ bool reportGlowCompiled(const std::array<const Shader*, glowShaderNames.size()>&
 void finishFrame(bool showFps, const std::function<void()>& onTop)
 {
     if (showFps) {
-        DrawFPS(fpsX, fpsY);
+        DrawFPS(fpsCounterLeft, fpsCounterTop);
     }
     if (onTop) {
         onTop();

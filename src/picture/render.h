@@ -21,6 +21,10 @@ namespace Talvine {
 // particles gather shine brighter, and is tone mapped to the screen.
 enum class Look { solid, light };
 
+// Where the frame-rate counter's text (raylib's DrawFPS) starts in the window.
+inline constexpr int fpsCounterLeft = 10;
+inline constexpr int fpsCounterTop = 10;
+
 // A texture of pixels the program computes, uploaded whole each frame; owned.
 class FrameTexture {
 public:
