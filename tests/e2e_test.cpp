@@ -428,8 +428,9 @@ TEST_F(EndToEnd, F12SavesTheWholeSceneUnderFreeNumbersAndKeepsEveryEarlierFile)
     }
     expectOrderlyExit(*program);
 
-    EXPECT_EQ(fileText(dir / "screenshot000.png"), "an earlier run's screenshot");
-    EXPECT_EQ(fileText(dir / "screenshot002.png"), "another one");
+    EXPECT_TRUE(fileText(dir / "screenshot000.png") == "an earlier run's screenshot")
+        << "screenshot000.png overwritten";
+    EXPECT_TRUE(fileText(dir / "screenshot002.png") == "another one") << "screenshot002.png overwritten";
     for (const char* saved : {"screenshot001.png", "screenshot003.png"}) {
         EXPECT_EQ(pngSize(dir / saved), (std::pair<std::uint32_t, std::uint32_t>{1920, 1080})) << saved;
         EXPECT_TRUE(contains(program->standardOutput(), std::string("saved ") + saved + "\n")) << saved;
