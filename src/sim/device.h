@@ -97,14 +97,34 @@ void submitCopy(sycl::queue& queue, void* destination, const void* source, std::
 // One copy command group, then a wait for the queue to drain.
 void copyAndWait(sycl::queue& queue, void* destination, const void* source, std::size_t bytes);
 
-// Submits one kernel over range<1>(workItems); the caller waits. An empty range
+#ifdef __ACPP_ENABLE_LLVM_SSCP_TARGET__
+// AdaptiveCpp's generic target compiles a kernel at its first launch for the
+// work-group size it runs with, and on the CPU it derives that size from the
+// range when none is given: every new particle count cost another compilation
+// of some seconds. Launched in groups of a fixed size, each kernel compiles once.
+inline constexpr std::size_t workGroupSize = 128;
+#endif
+
+// Submits one kernel over work items 0 to workItems - 1; the caller waits. An empty range
 // submits nothing: some runtimes fault on a zero-size launch, and there is no work to order.
 template <typename Kernel>
 void submitKernel(sycl::queue& queue, std::size_t workItems, const Kernel& kernel)
 {
     if (workItems == 0)
         return;
+#ifdef __ACPP_ENABLE_LLVM_SSCP_TARGET__
+    const std::size_t groups = (workItems + workGroupSize - 1) / workGroupSize;
+    const sycl::nd_range<1> range(sycl::range<1>(groups * workGroupSize), sycl::range<1>(workGroupSize));
+    queue.submit([&](sycl::handler& handler) {
+        handler.parallel_for(range, [=](sycl::nd_item<1> item) {
+            const std::size_t index = item.get_global_id(0);
+            if (index < workItems)
+                kernel(sycl::id<1>(index));
+        });
+    });
+#else
     queue.submit([&](sycl::handler& handler) { handler.parallel_for(sycl::range<1>(workItems), kernel); });
+#endif
 }
 
 // One kernel over range<1>(workItems), then a wait.
