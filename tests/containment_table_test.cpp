@@ -4,6 +4,7 @@
 // lies outside the walls, the safety net has rescued none, and every field
 // keeps its count and its speed. TALVINE_ROOM_UPDATES sets the length of each
 // run (36,000 updates under the long label, 3,600 by default).
+#include "col_code.h"
 #include "geometry.h"
 #include "test_support.h"
 
@@ -98,7 +99,7 @@ TEST_P(ContainmentTable, NoParticleLeavesAndNoneNeedsRescue)
             ASSERT_NEAR(std::hypot(v.x, v.y), speed, 0.01f) << "particle " << i << " after update " << update;
         }
         ASSERT_EQ(outside, 0u) << "after update " << update;
-        ASSERT_EQ(field.getRescueCount(), 0) << "after update " << update;
+        ASSERT_EQ(ParticleField::ColCode::of(field).rescueCount(), 0) << "after update " << update;
     }
 }
 
