@@ -3,6 +3,7 @@
 // how the passes fail.
 #include "col_code.h"
 #include "device.h"
+#include "orientation.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using Talvine::Point2f;
 using Talvine::PointList;
 using Record = ParticleField::ColCode;
 
-constexpr float offset = 1e-4f; // distance of a bounced particle from its crossing point
+constexpr float offset = 1e-4f; // distance of a bounced particle from its crossing point, on its own side
 constexpr float diagonal = 0.70710678f;
 
 Record recordOf(const PointList& positions, const PointList& velocities, float interval)
@@ -73,14 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PassCase{"NoCorners", {}, 1, {5, -1}, {0, 2}, {5, -1}, {0, 2}},
         PassCase{"OneCorner", {{5, 0}}, 1, {5, -1}, {0, 2}, {5, -1}, {0, 2}},
-        PassCase{"HeadOnEndsJustPastTheWall", horizontalWall, 1, {5, -1}, {0, 2}, {5, offset}, {0, -2}},
-        PassCase{"StepEndingOnTheWall", horizontalWall, 1, {5, -1}, {0, 1}, {5, offset}, {0, -1}},
+        PassCase{"HeadOnStaysOnItsSide", horizontalWall, 1, {5, -1}, {0, 2}, {5, -offset}, {0, -2}},
+        PassCase{"StepEndingOnTheWall", horizontalWall, 1, {5, -1}, {0, 1}, {5, -offset}, {0, -1}},
         PassCase{"StepStoppingShort", horizontalWall, 1, {5, -1}, {0, 0.9f}, {5, -1}, {0, 0.9f}},
-        PassCase{"OnTheWallMovingOn", horizontalWall, 1, {5, 0}, {0, 1}, {5, offset}, {0, -1}},
-        PassCase{"OnTheWallMovingBack", horizontalWall, 1, {5, 0}, {0, -1}, {5, -offset}, {0, 1}},
+        // From a point on the wall: to the side the step leaves.
+        PassCase{"OnTheWallMovingOn", horizontalWall, 1, {5, 0}, {0, 1}, {5, -offset}, {0, -1}},
+        PassCase{"OnTheWallMovingBack", horizontalWall, 1, {5, 0}, {0, -1}, {5, offset}, {0, 1}},
         PassCase{"AtRestOnTheWall", horizontalWall, 1, {5, 0}, {0, 0}, {5, 0}, {0, 0}},
         PassCase{"ZeroIntervalOnTheWall", horizontalWall, 0, {5, 0}, {0, 1}, {5, 0}, {0, 1}},
-        // Against the velocity: the particle is left on the side it came from.
+        // Against the velocity: the side the step came from, not the velocity's.
         PassCase{"NegativeInterval", horizontalWall, -1, {5, -1}, {0, -2}, {5, -offset}, {0, 2}},
         PassCase{"ZeroLengthWall", {{5, 0}, {5, 0}}, 1, {5, -1}, {0, 2}, {5, -1}, {0, 2}},
         // The diagonal from (10, 10) back to (0, 0) is a wall only when listed.
@@ -90,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {3, 5},
                  {2, -2},
-                 {4 + offset * diagonal, 4 - offset* diagonal},
+                 {4 - offset * diagonal, 4 + offset* diagonal},
                  {-2, 2}},
         // Walls y = 2, x = 10, y = 1: the step crosses y = 1 first although it is listed last.
         PassCase{
-            "NearestOfTwoWallsWins", {{0, 2}, {10, 2}, {10, 1}, {0, 1}}, 1, {5, 0}, {0, 3}, {5, 1 + offset}, {0, -3}},
+            "NearestOfTwoWallsWins", {{0, 2}, {10, 2}, {10, 1}, {0, 1}}, 1, {5, 0}, {0, 3}, {5, 1 - offset}, {0, -3}},
         // Through the corner (10, 0): t = 1 on the first wall, t = 0 on the second, same u.
         PassCase{
-            "SharedCornerEarlierWallWins", {{0, 0}, {10, 0}, {10, 10}}, 1, {9, -1}, {2, 2}, {10, offset}, {2, -2}}),
+            "SharedCornerEarlierWallWins", {{0, 0}, {10, 0}, {10, 10}}, 1, {9, -1}, {2, 2}, {10, -offset}, {2, -2}}),
     [](const testing::TestParamInfo<PassCase>& caseInfo) { return caseInfo.param.name; });
 
 TEST(CollisionPassField, BouncesEachParticleOfAFieldOnItsOwn)
@@ -107,7 +109,7 @@ TEST(CollisionPassField, BouncesEachParticleOfAFieldOnItsOwn)
 
     record.checkCollisions(square);
 
-    expectPointsNear(record.positions, {{5, 10 + offset}, {5, 5}, {10 + offset, 5.0f + 4.0f / 3.0f}, {-offset, 1}},
+    expectPointsNear(record.positions, {{5, 10 - offset}, {5, 5}, {10 - offset, 5.0f + 4.0f / 3.0f}, {offset, 1}},
                      1e-5f);
     expectPointsNear(record.velocities, {{0, -2}, {1, 1}, {-3, 4}, {2, 0}}, 1e-5f);
 }
@@ -125,9 +127,9 @@ TEST(CollisionPassField, EmptyFieldCompletesBothPasses)
     EXPECT_EQ(record.interval, 1.0f / 60.0f);
 }
 
-// A bounce leaves the particle 1e-4 px past the wall; when its speed across the
-// wall times the interval is smaller than that, the movement does not bring it back.
-TEST(CollisionPassField, SlowBouncedParticleStaysBeyondTheWall)
+// A bounce leaves the particle 1e-4 px from the wall on the side it came from,
+// however slowly it moves: the movement takes it on from there, away from the wall.
+TEST(CollisionPassField, SlowBouncedParticleStaysOnItsSide)
 {
     Record record = recordOf({{5, -2e-5f}}, {{0, 0.003f}}, 1.0f / 60.0f);
 
@@ -135,8 +137,25 @@ TEST(CollisionPassField, SlowBouncedParticleStaysBeyondTheWall)
     record.moveParticles();
 
     EXPECT_FLOAT_EQ(record.velocities[0].y, -0.003f);
-    EXPECT_GT(record.positions[0].y, 0.0f);
-    EXPECT_LT(record.positions[0].y, offset);
+    EXPECT_LT(record.positions[0].y, -offset);
+    EXPECT_GT(record.positions[0].y, -2.0f * offset);
+}
+
+// Far from the origin the offset lies below a float's spacing (1.2e-4 px at
+// x >= 1024): the bounced particle still ends strictly on its side of a
+// slanted wall there.
+TEST(CollisionPassField, BouncedParticleFarOutStaysStrictlyOnItsSide)
+{
+    const PointList slanted{{1700.3f, 100.1f}, {1703.7f, 900.9f}};
+    Record record = recordOf({{1690, 400}, {1690, 700.3f}}, {{20, 0.7f}, {13, -0.2f}}, 1);
+
+    record.checkCollisions(slanted);
+
+    for (std::size_t i = 0; i < record.positions.size(); ++i) {
+        SCOPED_TRACE("particle " + std::to_string(i));
+        EXPECT_GT(Talvine::Geometry::orientation(slanted[0], slanted[1], record.positions[i]), 0);
+        EXPECT_LT(record.velocities[i].x, 0.0f);
+    }
 }
 
 TEST(MovementPass, MovesEveryParticleByVelocityTimesInterval)

@@ -99,6 +99,37 @@ TEST_P(CornerBounce, ParticleOnAWallMovingInIsNotBouncedOut)
     EXPECT_EQ(Record::of(field).rescueCount(), 0);
 }
 
+// A step straight through a corner meets both walls there; 1e-4 px off the
+// first wall on its side, at the corner, lies beyond the second, so the
+// particle turns at the start of its step and then bounces off the second.
+TEST_P(CornerBounce, StepThroughACornerStaysInside)
+{
+    ParticleField field = fieldOf({9.5f, 9.5f}, {60, 60});
+
+    field.updateField(square);
+
+    EXPECT_TRUE(insideCorners(square, field.getPositions()[0]));
+    EXPECT_FLOAT_EQ(field.getVelocities()[0].x, -60.0f);
+    EXPECT_FLOAT_EQ(field.getVelocities()[0].y, -60.0f);
+    EXPECT_EQ(Record::of(field).rescueCount(), 0);
+}
+
+// In an open list, a step into the shared end of two walls meets both at the
+// same u: it bounces off the earlier wall alone and stays on its side of it,
+// clear of the second.
+TEST_P(CornerBounce, OpenListCornerBouncesOffTheEarlierWallAlone)
+{
+    ParticleField field = fieldOf({99.5f, 99.5f}, {2, 2});
+    field.setInterval(0.5f);
+
+    field.updateField({{100, -156}, {100, 100}, {228, 100}});
+
+    EXPECT_NEAR(field.getPositions()[0].x, 99.0f, 1e-3f);
+    EXPECT_EQ(field.getPositions()[0].y, 101.0f);
+    EXPECT_EQ(field.getVelocities()[0].x, -2.0f);
+    EXPECT_EQ(field.getVelocities()[0].y, 2.0f);
+}
+
 // In a room far smaller than one step, a particle would bounce on and on: after
 // the last bounce allowed it stays where it was and turns back.
 TEST_P(CornerBounce, StepStillCrossingAfterTheLastBounceIsNotTaken)

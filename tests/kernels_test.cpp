@@ -128,60 +128,79 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct HitCase {
     std::string name;
-    float t;
-    float u;
+    Point2f position;
+    Point2f predicted;
     bool recorded;
 };
 
 const float justBelowZero = std::nextafter(0.0f, -1.0f);
-const float justAboveOne = std::nextafter(1.0f, 2.0f);
+const float justAboveZero = std::nextafter(0.0f, 1.0f);
+const float justAboveTen = std::nextafter(10.0f, 11.0f);
 
-TEST(KeepNearestHit, RecordsOnlyCrossingsWithinWallAndStepEndsIncluded)
+// The wall from (0, 0) to (10, 0): intersectWall, then keepNearestHit, which
+// decides exactly whether the step meets the wall, ends included.
+TEST(KeepNearestHit, RecordsOnlyStepsThatMeetTheWallEndsIncluded)
 {
     const std::vector<HitCase> cases{
-        {"inside", 0.5f, 0.5f, true},
-        {"t at wall start", 0.0f, 0.5f, true},
-        {"t at wall end", 1.0f, 0.5f, true},
-        {"u at position", 0.5f, 0.0f, true},
-        {"u at predicted position", 0.5f, 1.0f, true},
-        {"t just before wall start", justBelowZero, 0.5f, false},
-        {"t just past wall end", justAboveOne, 0.5f, false},
-        {"u just behind position", 0.5f, justBelowZero, false},
-        {"u just past predicted position", 0.5f, justAboveOne, false},
-        {"no crossing point", -1.0f, -1.0f, false},
-        {"NaN t", nan, 0.5f, false},
-        {"NaN u", 0.5f, nan, false},
+        {"across", {5, -1}, {5, 1}, true},
+        {"through the wall's start", {0, -1}, {0, 1}, true},
+        {"through the wall's end", {10, -1}, {10, 1}, true},
+        {"from a point on the wall", {5, 0}, {5, 1}, true},
+        {"to a point on the wall", {5, -1}, {5, 0}, true},
+        {"just before the wall's start", {justBelowZero, -1}, {justBelowZero, 1}, false},
+        {"just past the wall's end", {justAboveTen, -1}, {justAboveTen, 1}, false},
+        {"stopping just short", {5, -1}, {5, justBelowZero}, false},
+        {"from just beyond", {5, justAboveZero}, {5, 1}, false},
+        {"along the wall's own line", {2, 0}, {3, 0}, false},
+        {"NaN position", {nan, -1}, {5, 1}, false},
     };
-    std::vector<float> t;
-    std::vector<float> u;
+    std::vector<float> positions;
+    std::vector<float> predictions;
+    std::vector<float> steps;
     for (const HitCase& c : cases) {
-        t.push_back(c.t);
-        u.push_back(c.u);
+        positions.insert(positions.end(), {c.position.x, c.position.y});
+        predictions.insert(predictions.end(), {c.predicted.x, c.predicted.y});
+        steps.insert(steps.end(), {c.predicted.x - c.position.x, c.predicted.y - c.position.y});
     }
     const std::size_t n = cases.size();
-    const DeviceFloats wallParam(t);
-    const DeviceFloats stepParam(u);
+    const DeviceFloats positionCopy(positions);
+    const DeviceFloats predicted(predictions);
+    const DeviceFloats displacement(steps);
+    const DeviceFloats crossDenom(std::vector<float>(n, nan));
+    const DeviceFloats wallParam(std::vector<float>(n, nan));
+    const DeviceFloats stepParam(std::vector<float>(n, nan));
     const DeviceFloats nearestStep(std::vector<float>(n, Kernels::noCrossing));
     const DeviceFloats nearestWallParam(std::vector<float>(n, 7.0f));
     const DeviceFloats nearestWallStart(std::vector<float>(2 * n, 7.0f));
+    const DeviceFloats nearestWallEnd(std::vector<float>(2 * n, 7.0f));
     const DeviceFloats nearestWallVector(std::vector<float>(2 * n, 7.0f));
-    const Point2f wallStart{1, 2};
-    const Point2f wallVector{3, 4};
+    const Point2f wallStart{0, 0};
+    const Point2f wallEnd{10, 0};
+    const Point2f wallVector{10, 0};
 
-    run(n, Kernels::keepNearestHit{wallStart, wallVector, wallParam.get(), stepParam.get(), nearestStep.get(),
-                                   nearestWallParam.get(), nearestWallStart.get(), nearestWallVector.get()});
+    run(n, Kernels::intersectWall{wallStart, wallVector, displacement.get(), positionCopy.get(), crossDenom.get(),
+                                  wallParam.get(), stepParam.get()});
+    run(n, Kernels::keepNearestHit{wallStart, wallEnd, wallVector, positionCopy.get(), predicted.get(),
+                                   displacement.get(), crossDenom.get(), wallParam.get(), stepParam.get(),
+                                   nearestStep.get(), nearestWallParam.get(), nearestWallStart.get(),
+                                   nearestWallEnd.get(), nearestWallVector.get()});
 
     const auto step = nearestStep.values();
     const auto param = nearestWallParam.values();
+    const auto u = stepParam.values();
+    const auto t = wallParam.values();
     const auto starts = nearestWallStart.values();
+    const auto ends = nearestWallEnd.values();
     const auto vectors = nearestWallVector.values();
     for (std::size_t i = 0; i < n; ++i) {
         SCOPED_TRACE(cases[i].name);
         if (cases[i].recorded) {
-            EXPECT_EQ(step[i], cases[i].u);
-            EXPECT_EQ(param[i], cases[i].t);
+            EXPECT_EQ(step[i], u[i]);
+            EXPECT_EQ(param[i], t[i]);
             EXPECT_EQ(starts[2 * i], wallStart.x);
             EXPECT_EQ(starts[2 * i + 1], wallStart.y);
+            EXPECT_EQ(ends[2 * i], wallEnd.x);
+            EXPECT_EQ(ends[2 * i + 1], wallEnd.y);
             EXPECT_EQ(vectors[2 * i], wallVector.x);
             EXPECT_EQ(vectors[2 * i + 1], wallVector.y);
         } else {
@@ -195,30 +214,43 @@ TEST(KeepNearestHit, RecordsOnlyCrossingsWithinWallAndStepEndsIncluded)
 
 TEST(KeepNearestHit, ReplacesOnlyStrictlyNearerCrossings)
 {
-    // Particle 0 meets the second wall at the same u, particle 1 nearer, particle 2 farther.
+    // Each particle's step from (1.5, 0) up to (1.5, 4) meets both walls, y = 1
+    // and y = 2; particle 0 at the same recorded u, particle 1 nearer on the
+    // second, particle 2 farther.
+    const DeviceFloats positionCopy({1.5f, 0, 1.5f, 0, 1.5f, 0});
+    const DeviceFloats predicted({1.5f, 4, 1.5f, 4, 1.5f, 4});
+    const DeviceFloats displacement({0, 4, 0, 4, 0, 4});
+    const DeviceFloats crossDenom({4, 4, 4});
     const DeviceFloats wallParam({0.25f, 0.25f, 0.25f});
     const DeviceFloats firstStepParam({0.5f, 0.5f, 0.5f});
     const DeviceFloats secondStepParam({0.5f, 0.25f, 0.75f});
     const DeviceFloats nearestStep(std::vector<float>(3, Kernels::noCrossing));
     const DeviceFloats nearestWallParam(std::vector<float>(3, 0.0f));
     const DeviceFloats nearestWallStart(std::vector<float>(6, 0.0f));
+    const DeviceFloats nearestWallEnd(std::vector<float>(6, 0.0f));
     const DeviceFloats nearestWallVector(std::vector<float>(6, 0.0f));
     const auto visit = [&](Point2f wallStart, const DeviceFloats& stepParam) {
         run(3, Kernels::keepNearestHit{wallStart,
+                                       {wallStart.x + 1, wallStart.y},
                                        {1, 0},
+                                       positionCopy.get(),
+                                       predicted.get(),
+                                       displacement.get(),
+                                       crossDenom.get(),
                                        wallParam.get(),
                                        stepParam.get(),
                                        nearestStep.get(),
                                        nearestWallParam.get(),
                                        nearestWallStart.get(),
+                                       nearestWallEnd.get(),
                                        nearestWallVector.get()});
     };
 
     visit({1, 1}, firstStepParam);
-    visit({2, 2}, secondStepParam);
+    visit({1, 2}, secondStepParam);
 
     EXPECT_EQ(nearestStep.values(), (std::vector<float>{0.5f, 0.25f, 0.5f}));
-    EXPECT_EQ(nearestWallStart.values(), (std::vector<float>{1, 1, 2, 2, 1, 1}));
+    EXPECT_EQ(nearestWallStart.values(), (std::vector<float>{1, 1, 1, 2, 1, 1}));
 }
 
 struct BounceCase {
@@ -229,22 +261,24 @@ struct BounceCase {
     float wallParam;
     Point2f velocity;
     Point2f position;
+    Point2f step;
     Point2f expectedVelocity;
     Point2f expectedPosition;
 };
 
-TEST(BounceParticles, ReflectsAboutTheRecordedWallAndStepsPastTheCrossing)
+TEST(BounceParticles, ReflectsAboutTheRecordedWallAndStaysOnTheSideTheStepCameFrom)
 {
     constexpr float offset = Kernels::bounceOffset;
     const float diagonal = std::sqrt(0.5f);
     const std::vector<BounceCase> cases{
-        // Head-on from above the wall y = 0: reversed, left 1e-4 below it.
-        {"head-on", 0.5f, {0, 0}, {10, 0}, 0.5f, {0, 2}, {5, -1}, {0, -2}, {5, offset}},
-        // The same wall met while the velocity points away (negative time step): placed on the side it came from.
-        {"moving away", 0.5f, {0, 0}, {10, 0}, 0.5f, {0, -2}, {5, -1}, {0, 2}, {5, -offset}},
+        // Head-on from below the wall y = 0: reversed, left 1e-4 below it.
+        {"head-on", 0.5f, {0, 0}, {10, 0}, 0.5f, {0, 2}, {5, -1}, {0, 2}, {0, -2}, {5, -offset}},
+        // The same step while the velocity points away (negative time step): the same side.
+        {"moving away", 0.5f, {0, 0}, {10, 0}, 0.5f, {0, -2}, {5, -1}, {0, 2}, {0, 2}, {5, -offset}},
         // Oblique hit on the wall x = 10 listed downwards: only the crossing component turns.
-        {"oblique", 0.25f, {10, 10}, {0, -10}, 0.5f, {3, 4}, {9, 4}, {-3, 4}, {10 + offset, 5}},
-        // A diagonal wall: the velocity along the normal turns, the speed stays.
+        {"oblique", 0.25f, {10, 10}, {0, -10}, 0.5f, {3, 4}, {9, 4}, {4, 4}, {-3, 4}, {10 - offset, 5}},
+        // From a point on a diagonal wall: the velocity along the normal turns, the
+        // speed stays, and the particle goes to the side its step leaves.
         {"diagonal",
          0.0f,
          {0, 0},
@@ -252,31 +286,39 @@ TEST(BounceParticles, ReflectsAboutTheRecordedWallAndStepsPastTheCrossing)
          0.25f,
          {2, 0},
          {1, 1},
+         {1, 0},
          {0, 2},
-         {1 + offset * diagonal, 1 - offset * diagonal}},
-        {"no crossing", Kernels::noCrossing, {0, 0}, {10, 0}, 0.5f, {0, 2}, {5, -1}, {0, 2}, {5, -1}},
-        {"NaN step", nan, {0, 0}, {10, 0}, 0.5f, {0, 2}, {5, -1}, {0, 2}, {5, -1}},
+         {1 - offset * diagonal, 1 + offset * diagonal}},
+        {"no crossing", Kernels::noCrossing, {0, 0}, {10, 0}, 0.5f, {0, 2}, {5, -1}, {0, 2}, {0, 2}, {5, -1}},
+        {"NaN step", nan, {0, 0}, {10, 0}, 0.5f, {0, 2}, {5, -1}, {0, 2}, {0, 2}, {5, -1}},
     };
-    std::vector<float> step, starts, vectors, param, velocity, position;
+    std::vector<float> step, starts, ends, vectors, param, velocity, position, displacements;
     for (const BounceCase& c : cases) {
         step.push_back(c.nearestStep);
         starts.insert(starts.end(), {c.wallStart.x, c.wallStart.y});
+        ends.insert(ends.end(), {c.wallStart.x + c.wallVector.x, c.wallStart.y + c.wallVector.y});
         vectors.insert(vectors.end(), {c.wallVector.x, c.wallVector.y});
         param.push_back(c.wallParam);
         velocity.insert(velocity.end(), {c.velocity.x, c.velocity.y});
         position.insert(position.end(), {c.position.x, c.position.y});
+        displacements.insert(displacements.end(), {c.step.x, c.step.y});
     }
     const std::size_t n = cases.size();
     const DeviceFloats nearestStep(step);
     const DeviceFloats nearestWallVector(vectors);
     const DeviceFloats nearestWallStart(starts);
+    const DeviceFloats nearestWallEnd(ends);
     const DeviceFloats nearestWallParam(param);
+    const DeviceFloats displacement(displacements);
+    const DeviceFloats startPositions(position);
     const DeviceFloats bounceNormal(std::vector<float>(2 * n, 0.0f));
     const DeviceFloats normalSpeed(std::vector<float>(n, 0.0f));
     const DeviceFloats velocityCopy(velocity);
     const DeviceFloats positionCopy(position);
 
-    run(n, Kernels::bounceParticles{nearestStep.get(), nearestWallVector.get(), nearestWallStart.get(),
+    // No room: the walls of an open list.
+    run(n, Kernels::bounceParticles{nullptr, 0, startPositions.get(), displacement.get(), nearestStep.get(),
+                                    nearestWallVector.get(), nearestWallStart.get(), nearestWallEnd.get(),
                                     nearestWallParam.get(), bounceNormal.get(), normalSpeed.get(), velocityCopy.get(),
                                     positionCopy.get()});
 

@@ -1,5 +1,5 @@
-// The wall grid against the whole wall list: every wall whose float crossing
-// test a step passes is among the walls of the step's cells, so the nearest
+// The wall grid against the whole wall list: every wall whose crossing test
+// a step passes is among the walls of the step's cells, so the nearest
 // crossing found through the grid is the one the whole list gives, bit for
 // bit; and the even-odd test over a row's walls is the test over all walls.
 #include "geometry.h"
@@ -69,9 +69,15 @@ std::vector<std::uint32_t> wallsReached(const WallGridView& grid, Point2f positi
     return reached;
 }
 
+// The step by `step` from position, to where the grid's reach is measured from.
+Kernels::Step stepAlong(Point2f position, Point2f step)
+{
+    return {position, {position.x + step.x, position.y + step.y}, step};
+}
+
 bool crosses(const Wall& wall, Point2f position, Point2f step)
 {
-    return Kernels::nearestCrossing(&wall, 1, position, step, nullptr, 0.0f).wall != nullptr;
+    return Kernels::nearestCrossing(&wall, 1, stepAlong(position, step), nullptr, 0.0f).wall != nullptr;
 }
 
 struct Checked {
@@ -98,10 +104,10 @@ struct Checked {
                    << "wall " << k << " crossed by the step from (" << position.x << ", " << position.y << ") by ("
                    << step.x << ", " << step.y << ") but not in its cells";
     }
-    const Kernels::Hit whole = Kernels::nearestCrossing(walls.data(), walls.size(), position, step, nullptr, 0.0f);
-    Kernels::Hit nearest{nullptr, 0.0f, Kernels::noCrossing};
+    const Kernels::Hit whole = Kernels::nearestCrossing(walls.data(), walls.size(), stepAlong(position, step), nullptr, 0.0f);
+    Kernels::Hit nearest = Kernels::noHit;
     for (const std::uint32_t k : reached) {
-        const Kernels::Hit hit = Kernels::nearestCrossing(&walls[k], 1, position, step, nullptr, 0.0f);
+        const Kernels::Hit hit = Kernels::nearestCrossing(&walls[k], 1, stepAlong(position, step), nullptr, 0.0f);
         if (hit.wall != nullptr && hit.stepParam < nearest.stepParam)
             nearest = hit;
     }
@@ -180,29 +186,35 @@ TEST_P(EveryCrossingFound, ForStepsAnywhereAndGrazingTheWalls)
     for (std::size_t k = 0; k < walls.size(); k += 1 + walls.size() / 300)
         for (const auto& [position, step] : grazingSteps(walls[k], random))
             ASSERT_TRUE(gridFindsEveryCrossing(view, walls, position, step, checked)) << "near wall " << k;
-    // The steps cross walls often enough to show something.
-    EXPECT_GT(checked.crossings, 50);
+    // The steps cross walls often enough to show something (the room far off
+    // the screen, of four walls, about forty times).
+    EXPECT_GT(checked.crossings, 30);
 }
 
-// How far, in pixels, the exact crossing of the two lines lies off the wall
-// and off the step, from double arithmetic on the same floats.
+// How far, in pixels, the exact crossing of the wall's line and the step's
+// (from position to the float position + step) lies off the wall and off the
+// step, from double arithmetic on the same floats.
 double exactOvershoot(const Wall& wall, Point2f position, Point2f step)
 {
-    const double denominator =
-        static_cast<double>(wall.vector.x) * step.y - static_cast<double>(wall.vector.y) * step.x;
+    const Point2f end{position.x + step.x, position.y + step.y};
+    const double dx = static_cast<double>(end.x) - position.x;
+    const double dy = static_cast<double>(end.y) - position.y;
+    const double wx = static_cast<double>(wall.end.x) - wall.start.x;
+    const double wy = static_cast<double>(wall.end.y) - wall.start.y;
+    const double denominator = wx * dy - wy * dx;
     const double rx = static_cast<double>(position.x) - wall.start.x;
     const double ry = static_cast<double>(position.y) - wall.start.y;
-    const double t = (rx * step.y - ry * step.x) / denominator;
-    const double u = (rx * wall.vector.y - ry * wall.vector.x) / denominator;
+    const double t = (rx * dy - ry * dx) / denominator;
+    const double u = (rx * wy - ry * wx) / denominator;
     const auto beyond = [](double parameter) {
         return parameter < 0.0 ? -parameter : parameter > 1.0 ? parameter - 1.0 : 0.0;
     };
-    return beyond(t) * std::hypot(wall.vector.x, wall.vector.y) + beyond(u) * std::hypot(step.x, step.y);
+    return beyond(t) * std::hypot(wx, wy) + beyond(u) * std::hypot(dx, dy);
 }
 
 // Steps at the least angle to a long wall that the crossing test accepts,
-// about the wall's ends: there the float test accepts crossings whose exact
-// point lies pixels off the wall and the step, which the margins must cover.
+// about the wall's ends, where the rounded parameters along wall and step err
+// the most.
 TEST_P(EveryCrossingFound, ForNearlyParallelStepsAtTheEndsOfLongWalls)
 {
     const PointList& corners = GetParam().corners;
@@ -330,15 +342,17 @@ INSTANTIATE_TEST_SUITE_P(
                       GridRoom{"SmallRoomFarOff", ellipse(300, {8e6f, -5e6f}, {40, 25})}),
     [](const ::testing::TestParamInfo<GridRoom>& roomInfo) { return roomInfo.param.name; });
 
-// The steps of the case above do find crossings that lie pixels off both
-// segments: without its margins the grid would miss those walls.
-TEST(WallGrid, LongWallsAcceptCrossingsPixelsOffTheirEnds)
+// The crossing test decides exactly: of the steps of the case above, whose
+// rounded parameters along wall and step can put a crossing pixels off the
+// wall's end, it accepts only those that meet the wall itself.
+TEST(WallGrid, LongWallsAcceptNoCrossingOffTheirEnds)
 {
     const Wall wall = Kernels::wallBetween({123.456f, 789.012f}, {1240.87f, 455.3f});
     std::mt19937 random(3);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const Point2f direction{wall.vector.x / wall.length, wall.vector.y / wall.length};
     double farthest = 0.0;
+    int roundedOffTheEnd = 0;
     for (int n = 0; n < 200000; ++n) {
         const float sine = (n % 2 == 0 ? 1e-5f : -1e-5f) * (1.0f + 0.2f * unit(random));
         const float cosine = std::sqrt(1.0f - sine * sine);
@@ -348,10 +362,17 @@ TEST(WallGrid, LongWallsAcceptCrossingsPixelsOffTheirEnds)
         const float along = (unit(random) - 0.5f) * 0.05f * wall.length;
         const Point2f position{end.x + direction.x * along - step.x * unit(random),
                                end.y + direction.y * along - step.y * unit(random)};
+        const Kernels::Crossing rounded = Kernels::crossingOf(wall.start, wall.vector, position, step);
+        const bool roundedOnBoth =
+            Kernels::crossesLine(rounded.denominator, wall.length, std::hypot(step.x, step.y)) &&
+            rounded.wallParam >= 0.0f && rounded.wallParam <= 1.0f && rounded.stepParam >= 0.0f &&
+            rounded.stepParam <= 1.0f;
+        roundedOffTheEnd += roundedOnBoth && exactOvershoot(wall, position, step) > 1.0;
         if (crosses(wall, position, step))
             farthest = std::max(farthest, exactOvershoot(wall, position, step));
     }
-    EXPECT_GT(farthest, 1.0) << farthest;
+    EXPECT_GT(roundedOffTheEnd, 0);
+    EXPECT_LT(farthest, 1e-6) << farthest;
 }
 
 TEST(WallGrid, CombTeethLieOnCellBoundaries)

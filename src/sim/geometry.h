@@ -6,6 +6,7 @@
 #include "talvineCL.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace Talvine::Geometry {
 
@@ -71,6 +72,11 @@ inline bool insideCorners(const PointList& corners, Point2f p)
 // of each wall), -1 when it runs the other way, 0 for an open list or no area.
 // Host code: the area is summed in double.
 float orientationOf(const PointList& corners);
+
+// A point that insideCorners puts inside the closed list, where one is found
+// (in the middle of the room's widest span along a few horizontal lines);
+// none for an open list or one with no area. Host code.
+std::optional<Point2f> pointInside(const PointList& corners);
 
 // p turned about center by the angle with this sine and cosine, in single
 // precision and in this order, so that every turn of the walls rounds alike.

@@ -6,8 +6,8 @@
 //
 //   reference step                    shared arithmetic
 //   predictSteps                      advanced, stepOf
-//   intersectWall + keepNearestHit    crossingOf + crossesWall (the one crossing test)
-//   bounceParticles                   bounceOff
+//   intersectWall + keepNearestHit    crossesWall (the one crossing test), crossingOf
+//   bounceParticles                   bounceOff, placedAfterBounce
 //   keepNearestOtherHit               leavesRoom, sameWall
 //   keepStepIntoRoom                  bouncesIntoRoom
 //   moveAlongVelocity                 advanced
@@ -51,8 +51,13 @@ inline constexpr float noCrossing = 1000000.0f;
 inline constexpr float parallelSine = 1e-5f;
 // Wall and step parameters when the two lines have no crossing point.
 inline constexpr float noCrossingPoint = -1.0f;
-// Distance in pixels between the crossing point and a bounced particle.
+// Distance in pixels between the crossing point and a bounced particle, on
+// the side its step came from. Below a float's resolution at x >= 1024, so
+// that placedBeside doubles it where it rounds onto or past the wall.
 inline constexpr float bounceOffset = 1e-4f;
+// How often placedBeside doubles an offset that rounds onto or past the wall
+// (up to 2^12 times it: 0.4 px for a bounce, past a float's spacing below 2^21).
+inline constexpr int placementDoublings = 12;
 // Bounces one particle may make in one update; a step still crossing a wall
 // after that is not taken.
 inline constexpr int maxBounces = 4;
@@ -100,12 +105,25 @@ inline Point2f advanced(Point2f position, Point2f velocity, float timeStep)
     return {advanced(position.x, velocity.x, timeStep), advanced(position.y, velocity.y, timeStep)};
 }
 
-// The step of this update: the predicted position minus the current one, so
-// that it carries the rounding of the prediction.
+// A straight move from one point to another, with the difference of the two.
+struct Step {
+    Point2f from;
+    Point2f to;
+    Point2f vector; // to - from, rounded
+};
+
+inline Step stepBetween(Point2f from, Point2f to) { return {from, to, {to.x - from.x, to.y - from.y}}; }
+
+// The step of this update: to the predicted position, its vector the predicted
+// position minus the current one, so that it carries the rounding of the prediction.
+inline Step stepFrom(Point2f position, Point2f velocity, float timeStep)
+{
+    return stepBetween(position, advanced(position, velocity, timeStep));
+}
+
 inline Point2f stepOf(Point2f position, Point2f velocity, float timeStep)
 {
-    const Point2f predicted = advanced(position, velocity, timeStep);
-    return {predicted.x - position.x, predicted.y - position.y};
+    return stepFrom(position, velocity, timeStep).vector;
 }
 
 // cross(wall, step): zero when they are parallel.
@@ -149,39 +167,40 @@ inline Crossing crossingOf(Point2f wallStart, Point2f wallVector, Point2f positi
     return {den, wallParamOf(r, step, den), stepParamOf(r, wallVector, den)};
 }
 
-// Both ends of both ranges count; written as "inside" so that a NaN fails.
-// Both comparisons are made (&, not &&), which keeps a lane loop free of branches.
-inline bool withinUnit(float parameter) { return (parameter >= 0.0f) & (parameter <= 1.0f); }
-
-// The crossing point lies on both wall and step, ends included.
-inline bool onWallAndStep(float wallParam, float stepParam)
+// Whether the segment from p to q meets the wall's segment, ends included,
+// decided exactly with the predicate of the inside test (orientation.h): the
+// ends of each lie on different sides of the other's line, or on it. So a step
+// from inside the room to outside it always meets a wall, even through a
+// corner, where the rounded parameters along wall and step may both fall just
+// outside their ranges. A step along the wall's own line meets it nowhere, as
+// a parallel one.
+inline bool meetsWall(Point2f wallStart, Point2f wallEnd, Point2f p, Point2f q)
 {
-    const bool onStep = withinUnit(stepParam);
-    const bool onWall = withinUnit(wallParam);
-    return onStep & onWall;
+    using Geometry::orientation;
+    const int fromSide = orientation(wallStart, wallEnd, p);
+    const int toSide = orientation(wallStart, wallEnd, q);
+    if (fromSide * toSide > 0 || (fromSide == 0 && toSide == 0))
+        return false;
+    return orientation(p, q, wallStart) * orientation(p, q, wallEnd) <= 0;
 }
 
-// The one test of whether a step crosses a wall: wall and step are not
-// (nearly) parallel, and their crossing point lies on both. Every comparison
-// is made, which keeps a lane loop free of branches. The reference passes make
-// its two halves in two kernels: intersectWall crossesLine, keepNearestHit
-// onWallAndStep.
-inline bool crossesWall(const Crossing& crossing, float wallLength, float stepLength)
+// The one test of whether a step (of length stepLength, and cross(wall,
+// step) `denominator`) crosses a wall: wall and step are not (nearly)
+// parallel, and they meet exactly. The crossing's parameters (crossingOf)
+// only order the crossings of a step.
+inline bool crossesWall(const Wall& wall, float denominator, float stepLength, const Step& step)
 {
-    const bool meets = crossesLine(crossing.denominator, wallLength, stepLength);
-    const bool onBoth = onWallAndStep(crossing.wallParam, crossing.stepParam);
-    return meets & onBoth;
+    return crossesLine(denominator, wall.length, stepLength) && meetsWall(wall.start, wall.end, step.from, step.to);
 }
 
 struct Bounce {
     Point2f normal; // unit wall normal turned against the velocity
     float normalSpeed;
     Point2f velocity;
-    Point2f position;
+    Point2f hit; // the crossing point at wallParam
 };
 
-// The velocity mirrored about the wall, and the particle put 1e-4 px from the
-// crossing point at wallParam, on the side its old velocity was heading to.
+// The velocity mirrored about the wall, and the crossing point at wallParam.
 inline Bounce bounceOff(Point2f wallStart, Point2f wallVector, float wallLength, float wallParam, Point2f velocity)
 {
     float nx = -wallVector.y / wallLength;
@@ -194,15 +213,56 @@ inline Bounce bounceOff(Point2f wallStart, Point2f wallVector, float wallLength,
         s = -s;
     }
     const Point2f mirrored{velocity.x - (s * 2.0f) * nx, velocity.y - (s * 2.0f) * ny};
-    const float hitX = wallStart.x + wallParam * wallVector.x;
-    const float hitY = wallStart.y + wallParam * wallVector.y;
-    return {{nx, ny}, s, mirrored, {hitX - nx * bounceOffset, hitY - ny * bounceOffset}};
+    const Point2f hit{wallStart.x + wallParam * wallVector.x, wallStart.y + wallParam * wallVector.y};
+    return {{nx, ny}, s, mirrored, hit};
+}
+
+// The side of a wall's line (the sign orientation() gives) that a step
+// crossing it comes from, by the sign of cross(wall, step): the side of its
+// start, or for a start on the line the side the step leaves.
+inline int comingSide(float denominator) { return denominator > 0.0f ? -1 : 1; }
+
+// The point `offset` px from `from` across the wall's line to `side`, the
+// offset doubled (placementDoublings times at most) while rounding puts it on
+// the line or past it. Returns whether the point lies exactly on that side.
+inline bool placedBeside(const Wall& wall, Point2f from, int side, float offset, Point2f& placed)
+{
+    const Point2f normal{-wall.vector.y / wall.length, wall.vector.x / wall.length};
+    float distance = side > 0 ? offset : -offset;
+    for (int doubling = 0; doubling <= placementDoublings; ++doubling, distance *= 2.0f) {
+        const Point2f candidate{from.x + normal.x * distance, from.y + normal.y * distance};
+        if (Geometry::orientation(wall.start, wall.end, candidate) == side) {
+            placed = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where a particle bounced at `hit` off the wall (crossed with cross(wall,
+// step) `denominator`) from `from`, the start of its step, goes on: bounceOffset
+// px from the crossing point on the side its step came from, where that lies
+// exactly on that side and, for a particle kept in a room (keepInRoom: it
+// started inside a closed room), inside the room by insideRoom. Near a corner
+// that point can lie beyond the other wall; there, and wherever rounding keeps
+// it from that side, the particle stays at the start of its step, which lay
+// inside, and goes on from there with its mirrored velocity.
+template <typename InsideRoom>
+Point2f placedAfterBounce(const Wall& wall, Point2f hit, float denominator, Point2f from, bool keepInRoom,
+                          const InsideRoom& insideRoom)
+{
+    Point2f placed;
+    if (!placedBeside(wall, hit, comingSide(denominator), bounceOffset, placed))
+        return from;
+    if (keepInRoom && !insideRoom(placed))
+        return from;
+    return placed;
 }
 
 // A crossing that a step after a bounce must be tested for: one out of the
 // room (cross(wall, step) against the room's orientation), or any crossing when
-// the walls enclose no room. A particle put 1e-4 px beyond a wall near a corner
-// lies outside both walls there, and its way back in crosses them inwards.
+// the walls enclose no room. A step that starts inside the room and ends outside
+// it crosses a wall outwards first.
 inline bool leavesRoom(float denominator, float orientation)
 {
     return orientation == 0.0f || denominator * orientation < 0.0f;
@@ -228,14 +288,12 @@ inline bool nearAWall(const Wall* walls, std::size_t wallCount, Point2f p)
 }
 
 // The collision pass counts a particle lying on a wall (u = 0) as crossing it
-// whichever way it moves, and bounces it: one inside a closed room that is
-// moving into the room would be sent out through the wall. Its step is not
-// bounced but tested again like a step after a bounce off that wall.
-inline bool bouncesIntoRoom(const Wall* walls, std::size_t roomEdges, float orientation, Point2f start, Point2f step,
-                            Point2f wallVector)
+// whichever way it moves, and bounces it: one inside a closed room (startInside)
+// that is moving into the room would be sent out through the wall. Its step is
+// not bounced but tested again like a step after a bounce off that wall.
+inline bool bouncesIntoRoom(float orientation, Point2f step, Point2f wallVector, bool startInside)
 {
-    return orientation != 0.0f && !leavesRoom(crossDenominator(wallVector, step), orientation) &&
-           insideWalls(walls, roomEdges, start);
+    return orientation != 0.0f && !leavesRoom(crossDenominator(wallVector, step), orientation) && startInside;
 }
 
 // A particle that stays where it was at the start of the update and turns back.

@@ -7,7 +7,7 @@
 //
 //   reference step                    8 lanes
 //   predictSteps                      stepOf per lane
-//   intersectWall + keepNearestHit    crossAnyWall (all lanes), then nearestCrossing (lanes that cross);
+//   intersectWall + keepNearestHit    crossAnyWall (all lanes, exact), then nearestCrossing (lanes that cross);
 //                                     with a grid, nearestCrossing of each step's cells
 //   bounceParticles, keepStepIntoRoom,
 //   keepNearestOtherHit (rounds)      moveFrom per lane (bounceUntilClear)
@@ -57,10 +57,37 @@ struct LanePoints {
     }
 };
 
-// For every lane at once: whether its step crosses any wall, that is whether
-// nearestCrossing (with no wall excluded) finds a crossing for it.
-inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size_t wallCount,
-                                                    const LanePoints& position, const LanePoints& step)
+// The sides of a line that the rounded formula decides for a point, as int32
+// flags: both 0 where it cannot tell (orientation.h).
+struct RoundedSide {
+    std::int32_t positive;
+    std::int32_t negative;
+};
+
+inline RoundedSide roundedSide(Point2f a, Point2f b, Point2f p)
+{
+    const Geometry::RoundedDeterminant side = Geometry::roundedDeterminant(a, b, p);
+    return {side.determinant > side.bound, -side.determinant > side.bound};
+}
+
+// The lanes whose meeting with the wall the rounded sides left undecided, each
+// decided exactly on its own, apart from the lane loop so that its rare code
+// does not keep that loop from being vectorized.
+[[gnu::noinline]] inline void addUndecidedMeetings(const Wall& wall, const LanePoints& from, const LanePoints& to,
+                                                   std::int32_t undecided, std::array<std::int32_t, lanes>& crosses)
+{
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        if ((undecided >> lane) & 1)
+            crosses[lane] |= static_cast<std::int32_t>(meetsWall(wall.start, wall.end, from[lane], to[lane]));
+}
+
+// For every lane at once: whether its step, from `from` to `to` with the
+// vector `step`, crosses any wall, that is whether nearestCrossing (with no
+// wall excluded) finds a crossing for it. The sides of meetsWall are taken on
+// all lanes from the rounded formula; a lane it leaves undecided is decided
+// exactly on its own.
+inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size_t wallCount, const LanePoints& from,
+                                                    const LanePoints& to, const LanePoints& step)
 {
     std::array<float, lanes> stepLength{};
     for (std::size_t lane = 0; lane < lanes; ++lane)
@@ -69,10 +96,24 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
     std::array<std::int32_t, lanes> crosses{};
     for (std::size_t k = 0; k < wallCount; ++k) {
         const Wall wall = walls[k];
+        std::int32_t undecided = 0;
         for (std::size_t lane = 0; lane < lanes; ++lane) {
-            const Crossing crossing = crossingOf(wall.start, wall.vector, position[lane], step[lane]);
-            crosses[lane] |= crossesWall(crossing, wall.length, stepLength[lane]);
+            const std::int32_t meetsLine =
+                crossesLine(crossDenominator(wall.vector, step[lane]), wall.length, stepLength[lane]);
+            const RoundedSide fromSide = roundedSide(wall.start, wall.end, from[lane]);
+            const RoundedSide toSide = roundedSide(wall.start, wall.end, to[lane]);
+            const RoundedSide wallStartSide = roundedSide(from[lane], to[lane], wall.start);
+            const RoundedSide wallEndSide = roundedSide(from[lane], to[lane], wall.end);
+            // Both ends of a segment strictly on one side of the other's line: they cannot meet.
+            const std::int32_t apart = (fromSide.positive & toSide.positive) | (fromSide.negative & toSide.negative) |
+                                       (wallStartSide.positive & wallEndSide.positive) | (wallStartSide.negative & wallEndSide.negative);
+            const std::int32_t decided = (fromSide.positive | fromSide.negative) & (toSide.positive | toSide.negative) &
+                                         (wallStartSide.positive | wallStartSide.negative) & (wallEndSide.positive | wallEndSide.negative);
+            crosses[lane] |= meetsLine & (1 - apart) & decided;
+            undecided |= (meetsLine & (1 - apart) & (1 - decided)) << lane;
         }
+        if (undecided != 0)
+            addUndecidedMeetings(wall, from, to, undecided, crosses);
     }
     return crosses;
 }
@@ -123,14 +164,17 @@ struct MovedLanes {
 
 // Without a grid: the first wall test and the inside test over every wall, on all lanes at once.
 inline MovedLanes moveAgainstEveryWall(const RoomWalls& room, float timeStep, std::size_t count,
-                                       const LanePoints& start, const LanePoints& startVelocity, const LanePoints& step)
+                                       const LanePoints& start, const LanePoints& startVelocity,
+                                       const LanePoints& predicted, const LanePoints& step)
 {
-    const std::array<std::int32_t, lanes> crosses = crossAnyWall(room.walls, room.wallCount, start, step);
+    const std::array<std::int32_t, lanes> crosses = crossAnyWall(room.walls, room.wallCount, start, predicted, step);
     MovedLanes result;
     LanePoints end;
     for (std::size_t lane = 0; lane < count; ++lane) {
         // The few steps that cross a wall find the nearest one on their own.
-        const Hit hit = crosses[lane] != 0 ? nearestCrossing(room, start[lane], step[lane], nullptr) : noHit;
+        const Hit hit = crosses[lane] != 0
+                            ? nearestCrossing(room, {start[lane], predicted[lane], step[lane]}, nullptr)
+                            : noHit;
         result.moved[lane] = moveFrom(room, timeStep, start[lane], startVelocity[lane], hit);
         end.set(lane, result.moved[lane].position);
     }
@@ -141,12 +185,12 @@ inline MovedLanes moveAgainstEveryWall(const RoomWalls& room, float timeStep, st
 // Through the grid: each step against the walls of its cells, and the inside
 // test only where the particle may have left the room, as updateParticle does.
 inline MovedLanes moveThroughGrid(const RoomWalls& room, float timeStep, std::size_t count, const LanePoints& start,
-                                  const LanePoints& startVelocity, const LanePoints& step)
+                                  const LanePoints& startVelocity, const LanePoints& predicted, const LanePoints& step)
 {
     MovedLanes result;
     for (std::size_t lane = 0; lane < count; ++lane) {
         const CellSpan span = cellsReached(room.grid, start[lane], step[lane]);
-        const Hit hit = nearestCrossingIn(room, span, start[lane], step[lane], nullptr);
+        const Hit hit = nearestCrossingIn(room, span, {start[lane], predicted[lane], step[lane]}, nullptr);
         result.moved[lane] = moveFrom(room, timeStep, start[lane], startVelocity[lane], hit);
         result.endInside[lane] = !mayHaveLeft(room, span, hit) || insideRoom(room, result.moved[lane].position);
     }
@@ -161,16 +205,21 @@ inline void updateBlock(const RoomWalls& room, const FieldParticles& field, std:
     const std::size_t count = field.count - first < lanes ? field.count - first : lanes;
     LanePoints start;
     LanePoints startVelocity;
+    LanePoints predicted;
     LanePoints step;
     for (std::size_t lane = 0; lane < count; ++lane) {
         start.set(lane, field.positions[first + lane]);
         startVelocity.set(lane, field.velocities[first + lane]);
     }
-    for (std::size_t lane = 0; lane < lanes; ++lane)
-        step.set(lane, stepOf(start[lane], startVelocity[lane], field.timeStep));
-    MovedLanes lanesMoved = room.grid.columns == 0
-                                ? moveAgainstEveryWall(room, field.timeStep, count, start, startVelocity, step)
-                                : moveThroughGrid(room, field.timeStep, count, start, startVelocity, step);
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        const Step laneStep = stepFrom(start[lane], startVelocity[lane], field.timeStep);
+        predicted.set(lane, laneStep.to);
+        step.set(lane, laneStep.vector);
+    }
+    MovedLanes lanesMoved =
+        room.grid.columns == 0
+            ? moveAgainstEveryWall(room, field.timeStep, count, start, startVelocity, predicted, step)
+            : moveThroughGrid(room, field.timeStep, count, start, startVelocity, predicted, step);
     for (std::size_t lane = 0; lane < count; ++lane) {
         Moved& moved = lanesMoved.moved[lane];
         settleInRoom(room, start[lane], startVelocity[lane], lanesMoved.endInside[lane] != 0, moved,

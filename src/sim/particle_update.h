@@ -38,26 +38,27 @@ struct Hit {
     const Wall* wall; // null: the step crosses no wall
     float wallParam;
     float stepParam;
+    float denominator; // cross(wall, step)
 };
 
-inline constexpr Hit noHit{nullptr, 0.0f, noCrossing};
+inline constexpr Hit noHit{nullptr, 0.0f, noCrossing, 0.0f};
 
-// The wall whose crossing lies on both wall and step nearest along the step
-// (the first in the list on equal u), among the walls k that
-// forEachCandidate(visit) calls visit(k) for: each wall that the step may
-// cross at least once, in any order. After a bounce, off the wall `excluded`,
-// only crossings out of the room count and that wall is skipped.
+// The wall that the step crosses (crossesWall) nearest along it (the first in
+// the list on equal u), among the walls k that forEachCandidate(visit) calls
+// visit(k) for: each wall that the step may cross at least once, in any order.
+// After a bounce, off the wall `excluded`, only crossings out of the room
+// count and that wall is skipped.
 template <typename ForEachCandidate>
-Hit nearestAmong(const Wall* walls, const ForEachCandidate& forEachCandidate, Point2f position, Point2f step,
-                 const Wall* excluded, float orientation)
+Hit nearestAmong(const Wall* walls, const ForEachCandidate& forEachCandidate, const Step& step, const Wall* excluded,
+                 float orientation)
 {
-    const float stepLength = sycl::hypot(step.x, step.y);
+    const float stepLength = sycl::hypot(step.vector.x, step.vector.y);
     Hit nearest = noHit;
     forEachCandidate([&](std::size_t k) {
         const Wall& wall = walls[k];
-        const Crossing crossing = crossingOf(wall.start, wall.vector, position, step);
-        if (!crossesWall(crossing, wall.length, stepLength))
+        if (!crossesWall(wall, crossDenominator(wall.vector, step.vector), stepLength, step))
             return;
+        const Crossing crossing = crossingOf(wall.start, wall.vector, step.from, step.vector);
         // On equal u the wall earlier in the list wins, whatever the order of the visits.
         const bool nearer =
             crossing.stepParam < nearest.stepParam || (crossing.stepParam == nearest.stepParam && &wall < nearest.wall);
@@ -66,34 +67,33 @@ Hit nearestAmong(const Wall* walls, const ForEachCandidate& forEachCandidate, Po
         if (excluded != nullptr && (!leavesRoom(crossing.denominator, orientation) ||
                                     sameWall(wall.start, wall.vector, excluded->start, excluded->vector)))
             return;
-        nearest = {&wall, crossing.wallParam, crossing.stepParam};
+        nearest = {&wall, crossing.wallParam, crossing.stepParam, crossing.denominator};
     });
     return nearest;
 }
 
 // nearestAmong every wall of the list.
-inline Hit nearestCrossing(const Wall* walls, std::size_t wallCount, Point2f position, Point2f step,
-                           const Wall* excluded, float orientation)
+inline Hit nearestCrossing(const Wall* walls, std::size_t wallCount, const Step& step, const Wall* excluded,
+                           float orientation)
 {
     const auto everyWall = [wallCount](const auto& visit) {
         for (std::size_t k = 0; k < wallCount; ++k)
             visit(k);
     };
-    return nearestAmong(walls, everyWall, position, step, excluded, orientation);
+    return nearestAmong(walls, everyWall, step, excluded, orientation);
 }
 
 // nearestAmong the walls of the cells `span` of the step reaches.
-inline Hit nearestCrossingIn(const RoomWalls& room, const CellSpan& span, Point2f position, Point2f step,
-                             const Wall* excluded)
+inline Hit nearestCrossingIn(const RoomWalls& room, const CellSpan& span, const Step& step, const Wall* excluded)
 {
     const auto inCells = [&](const auto& visit) { forEachWallIn(room.grid, span, visit); };
-    return nearestAmong(room.walls, inCells, position, step, excluded, room.orientation);
+    return nearestAmong(room.walls, inCells, step, excluded, room.orientation);
 }
 
 // nearestCrossing of the room's walls, through its grid.
-inline Hit nearestCrossing(const RoomWalls& room, Point2f position, Point2f step, const Wall* excluded)
+inline Hit nearestCrossing(const RoomWalls& room, const Step& step, const Wall* excluded)
 {
-    return nearestCrossingIn(room, cellsReached(room.grid, position, step), position, step, excluded);
+    return nearestCrossingIn(room, cellsReached(room.grid, step.from, step.vector), step, excluded);
 }
 
 // insideWalls of the room, through its grid: the walls of p's row right of it.
@@ -110,24 +110,29 @@ inline bool insideRoom(const RoomWalls& room, Point2f p)
 
 // From the nearest crossing `hit` of the step a particle takes from start:
 // bounce (unless bouncesIntoRoom lets it through), and again while the new
-// step crosses another wall, up to maxBounces bounces. Returns whether the
-// step still crosses a wall after the last one.
+// step crosses another wall, up to maxBounces bounces. A particle that started
+// inside the room is bounced only to points inside it (placedAfterBounce).
+// Returns whether the step still crosses a wall after the last one.
 inline bool bounceUntilClear(const RoomWalls& room, float timeStep, Hit hit, Point2f start, Point2f& position,
                              Point2f& velocity)
 {
+    if (hit.wall == nullptr)
+        return false;
+    const bool startInside = insideRoom(room, start);
+    const auto inside = [&room](Point2f p) { return insideRoom(room, p); };
     // Round 0 is the collision pass; each later round tests the step after a bounce.
     for (int round = 0; hit.wall != nullptr; ++round) {
         if (round == maxBounces)
             return true;
-        if (round > 0 || !bouncesIntoRoom(room.walls, room.roomEdges, room.orientation, start,
-                                          stepOf(position, velocity, timeStep), hit.wall->vector)) {
+        if (round > 0 || !bouncesIntoRoom(room.orientation, stepOf(position, velocity, timeStep), hit.wall->vector,
+                                          startInside)) {
             const Bounce bounce =
                 bounceOff(hit.wall->start, hit.wall->vector, hit.wall->length, hit.wallParam, velocity);
-            position = bounce.position;
+            position = placedAfterBounce(*hit.wall, bounce.hit, hit.denominator, position, startInside, inside);
             velocity = bounce.velocity;
         }
         const Wall* const bouncedOff = hit.wall;
-        hit = nearestCrossing(room, position, stepOf(position, velocity, timeStep), bouncedOff);
+        hit = nearestCrossing(room, stepFrom(position, velocity, timeStep), bouncedOff);
     }
     return false;
 }
@@ -179,9 +184,9 @@ inline void updateParticle(const RoomWalls& room, float timeStep, Point2f& posit
 {
     const Point2f start = position;
     const Point2f startVelocity = velocity;
-    const Point2f step = stepOf(start, startVelocity, timeStep);
-    const CellSpan span = cellsReached(room.grid, start, step);
-    const Hit first = nearestCrossingIn(room, span, start, step, nullptr);
+    const Step step = stepFrom(start, startVelocity, timeStep);
+    const CellSpan span = cellsReached(room.grid, start, step.vector);
+    const Hit first = nearestCrossingIn(room, span, step, nullptr);
     Moved moved = moveFrom(room, timeStep, start, startVelocity, first);
     const bool endInside = !mayHaveLeft(room, span, first) || insideRoom(room, moved.position);
     settleInRoom(room, start, startVelocity, endInside, moved, rescues);

@@ -80,40 +80,57 @@ struct intersectWall {
     }
 };
 
-// Range n: records the current wall's crossing if it lies on both the wall and
-// the step (ends included) and is strictly nearer than the one recorded, so on
-// equal u the wall visited first stays.
+// Range n: records the current wall's crossing if the step crosses it
+// (crossesWall, decided exactly) and it is strictly nearer than the one
+// recorded, so on equal u the wall visited first stays.
 struct keepNearestHit {
     Point2f wallStart;
+    Point2f wallEnd;
     Point2f wallVector;
+    const float* positionCopy;
+    const float* predicted;
+    const float* displacement;
+    const float* crossDenom;
     const float* wallParam;
     const float* stepParam;
     float* nearestStep;
     float* nearestWallParam;
     float* nearestWallStart;
+    float* nearestWallEnd;
     float* nearestWallVector;
 
     void operator()(sycl::id<1> id) const
     {
         const std::size_t i = id[0];
-        const float t = wallParam[i];
+        const Point2f d = pointAt(displacement, i);
+        const Step step{pointAt(positionCopy, i), pointAt(predicted, i), d};
+        if (!crossesWall(wallBetween(wallStart, wallEnd), crossDenom[i], sycl::hypot(d.x, d.y), step))
+            return;
         const float u = stepParam[i];
-        if (!onWallAndStep(t, u) || !(u < nearestStep[i]))
+        if (!(u < nearestStep[i]))
             return;
         nearestStep[i] = u;
-        nearestWallParam[i] = t;
+        nearestWallParam[i] = wallParam[i];
         storePoint(nearestWallStart, i, wallStart);
+        storePoint(nearestWallEnd, i, wallEnd);
         storePoint(nearestWallVector, i, wallVector);
     }
 };
 
 // Range n: mirrors the velocity of every particle with a recorded crossing about
-// that wall and puts the particle 1e-4 px from the crossing point, on the side
-// its old velocity was heading to.
+// that wall and puts the particle where placedAfterBounce says: 1e-4 px from
+// the crossing point on the side its step came from, or, where that point is
+// not on that side or, for a particle that started inside the room, not
+// inside it, at the start of its step.
 struct bounceParticles {
+    const Wall* walls;
+    std::size_t roomEdges;
+    const float* startPositions;
+    const float* displacement;
     const float* nearestStep;
     const float* nearestWallVector;
     const float* nearestWallStart;
+    const float* nearestWallEnd;
     const float* nearestWallParam;
     float* bounceNormal;
     float* normalSpeed;
@@ -125,22 +142,26 @@ struct bounceParticles {
         const std::size_t i = id[0];
         if (!(nearestStep[i] < noCrossing))
             return;
-        const Point2f wall = pointAt(nearestWallVector, i);
-        const Bounce bounce = bounceOff(pointAt(nearestWallStart, i), wall, sycl::hypot(wall.x, wall.y),
-                                        nearestWallParam[i], pointAt(velocityCopy, i));
+        const Wall wall = wallBetween(pointAt(nearestWallStart, i), pointAt(nearestWallEnd, i));
+        const Point2f vector = pointAt(nearestWallVector, i);
+        const Bounce bounce =
+            bounceOff(wall.start, vector, sycl::hypot(vector.x, vector.y), nearestWallParam[i], pointAt(velocityCopy, i));
+        const bool startInside = insideWalls(walls, roomEdges, pointAt(startPositions, i));
+        const auto inside = [this](Point2f p) { return insideWalls(walls, roomEdges, p); };
         storePoint(bounceNormal, i, bounce.normal);
         normalSpeed[i] = bounce.normalSpeed;
         storePoint(velocityCopy, i, bounce.velocity);
-        storePoint(positionCopy, i, bounce.position);
+        storePoint(positionCopy, i,
+                   placedAfterBounce(wall, bounce.hit, crossDenominator(vector, pointAt(displacement, i)),
+                                     pointAt(positionCopy, i), startInside, inside));
     }
 };
 
 // --- The repeated bounce and the room's safety net ---
 
 // Range n: keepNearestHit for the step a particle takes after bouncing, tested
-// against every wall but the one it bounced off (it starts 1e-4 px beyond that
-// wall and crosses back over it), and in a closed room only for crossings out
-// of it. Particles that did not bounce are skipped.
+// against every wall but the one it bounced off, and in a closed room only for
+// crossings out of it. Particles that did not bounce are skipped.
 struct keepNearestOtherHit {
     keepNearestHit keep;
     float orientation;
@@ -183,8 +204,8 @@ struct keepStepIntoRoom {
             return;
         const Point2f start = pointAt(startPositions, i);
         const Point2f velocity = pointAt(startVelocities, i);
-        if (!bouncesIntoRoom(walls, roomEdges, orientation, start, stepOf(start, velocity, timeStep),
-                             pointAt(nearestWallVector, i)))
+        if (!bouncesIntoRoom(orientation, stepOf(start, velocity, timeStep), pointAt(nearestWallVector, i),
+                             insideWalls(walls, roomEdges, start)))
             return;
         storePoint(positionCopy, i, start);
         storePoint(velocityCopy, i, velocity);

@@ -20,7 +20,36 @@ using Device::Memory;
 
 namespace {
 
-// The fourteen buffers of one round of the collision pass, with the steps that
+// The room as the reference kernels read it: its walls on the device, and
+// the field's positions and velocities at the start of the update, which
+// tell where each particle started, and whether inside the room.
+class ReferenceRoom {
+public:
+    ReferenceRoom(sycl::queue& queue, const PointList& corners, const ParticleField::ColCode& record)
+        : roomEdges(roomEdgesOf(corners)), orientation(Geometry::orientationOf(corners)),
+          startPositions(queue, Memory::shared, record.positions.size() * 2, "startPositions"),
+          startVelocities(queue, Memory::shared, record.velocities.size() * 2, "startVelocities")
+    {
+        const std::vector<Kernels::Wall> wallList = wallsOf(corners);
+        wallArray.reserve(queue, wallList.size(), "walls");
+        if (!wallList.empty())
+            Device::copyAndWait(queue, wallArray.get(), wallList.data(), wallList.size() * sizeof(Kernels::Wall));
+        Device::copyAndWait(queue, startPositions.get(), record.positions.data(), startPositions.bytes());
+        Device::copyAndWait(queue, startVelocities.get(), record.velocities.data(), startVelocities.bytes());
+    }
+
+    const Kernels::Wall* walls() const { return wallArray.get(); }
+
+    const std::size_t roomEdges;
+    const float orientation;
+    const FloatBuffer startPositions;
+    const FloatBuffer startVelocities;
+
+private:
+    Device::DeviceArray<Kernels::Wall> wallArray;
+};
+
+// The fifteen buffers of one round of the collision pass, with the steps that
 // fill them. A later round reads the crossings of the one before, to skip the
 // wall each particle bounced off.
 class CollisionRound {
@@ -32,6 +61,7 @@ public:
           displacement(queue, Memory::device, 2 * n, "displacement"),
           crossDenom(queue, Memory::device, n, "crossDenom"),
           nearestWallStart(queue, Memory::device, 2 * n, "nearestWallStart"),
+          nearestWallEnd(queue, Memory::device, 2 * n, "nearestWallEnd"),
           nearestWallVector(queue, Memory::device, 2 * n, "nearestWallVector"),
           wallParam(queue, Memory::device, n, "wallParam"), stepParam(queue, Memory::device, n, "stepParam"),
           nearestWallParam(queue, Memory::device, n, "nearestWallParam"),
@@ -64,17 +94,24 @@ public:
         const float orientation = Geometry::orientationOf(walls);
         for (std::size_t k = 1; k < walls.size(); ++k) {
             const Point2f wallStart = walls[k - 1];
-            const Point2f wallVector{walls[k].x - wallStart.x, walls[k].y - wallStart.y};
+            const Point2f wallEnd = walls[k];
+            const Point2f wallVector{wallEnd.x - wallStart.x, wallEnd.y - wallStart.y};
             Device::runAndWait(queue, n,
                                Kernels::intersectWall{wallStart, wallVector, displacement.get(), positionCopy.get(),
                                                       crossDenom.get(), wallParam.get(), stepParam.get()});
             const Kernels::keepNearestHit keep{wallStart,
+                                               wallEnd,
                                                wallVector,
+                                               positionCopy.get(),
+                                               predicted.get(),
+                                               displacement.get(),
+                                               crossDenom.get(),
                                                wallParam.get(),
                                                stepParam.get(),
                                                nearestStep.get(),
                                                nearestWallParam.get(),
                                                nearestWallStart.get(),
+                                               nearestWallEnd.get(),
                                                nearestWallVector.get()};
             if (earlier == nullptr)
                 Device::runAndWait(queue, n, keep);
@@ -86,10 +123,12 @@ public:
         }
     }
 
-    void bounce()
+    void bounce(const ReferenceRoom& room)
     {
         Device::runAndWait(queue, n,
-                           Kernels::bounceParticles{nearestStep.get(), nearestWallVector.get(), nearestWallStart.get(),
+                           Kernels::bounceParticles{room.walls(), room.roomEdges, room.startPositions.get(),
+                                                    displacement.get(), nearestStep.get(), nearestWallVector.get(),
+                                                    nearestWallStart.get(), nearestWallEnd.get(),
                                                     nearestWallParam.get(), bounceNormal.get(), normalSpeed.get(),
                                                     velocityCopy.get(), positionCopy.get()});
     }
@@ -123,6 +162,7 @@ private:
     FloatBuffer displacement;
     FloatBuffer crossDenom;
     FloatBuffer nearestWallStart;
+    FloatBuffer nearestWallEnd;
     FloatBuffer nearestWallVector;
     FloatBuffer wallParam;
     FloatBuffer stepParam;
@@ -135,7 +175,7 @@ private:
 
 // One round: bounce (or, for the last test, only find) each particle's nearest crossing.
 std::unique_ptr<CollisionRound> runRound(ParticleField::ColCode& record, const PointList& walls,
-                                         const CollisionRound* earlier, bool bounce)
+                                         const ReferenceRoom& room, const CollisionRound* earlier, bool bounce)
 {
     sycl::queue& q = ParticleField::ColCode::q_shared();
     auto round =
@@ -144,7 +184,7 @@ std::unique_ptr<CollisionRound> runRound(ParticleField::ColCode& record, const P
     round->predict();
     round->testWalls(walls, earlier);
     if (bounce) {
-        round->bounce();
+        round->bounce(room);
         round->store(record);
     }
     return round;
@@ -169,7 +209,11 @@ void runOnRecord(ParticleField::ColCode& record, const MakeKernel& makeKernel)
 
 } // namespace
 
-void ParticleField::ColCode::checkCollisions(PointList walls) { runRound(*this, walls, nullptr, true); }
+void ParticleField::ColCode::checkCollisions(PointList walls)
+{
+    const ReferenceRoom room(q_shared(), walls, *this);
+    runRound(*this, walls, room, nullptr, true);
+}
 
 void ParticleField::ColCode::moveParticles()
 {
@@ -193,37 +237,33 @@ void ParticleField::ColCode::collideAndMoveByReference(const PointList& walls)
 {
     sycl::queue& q = q_shared();
     const std::size_t n = Device::particleCount(positions.size(), velocities.size());
-    const std::size_t roomEdges = roomEdgesOf(walls);
-    const float orientation = Geometry::orientationOf(walls);
-    const std::vector<Kernels::Wall> wallList = wallsOf(walls);
-    Device::DeviceArray<Kernels::Wall> wallArray;
-    wallArray.reserve(q, wallList.size(), "walls");
-    if (!wallList.empty())
-        Device::copyAndWait(q, wallArray.get(), wallList.data(), wallList.size() * sizeof(Kernels::Wall));
-    const FloatBuffer startPositions(q, Memory::shared, 2 * n, "startPositions");
-    const FloatBuffer startVelocities(q, Memory::shared, 2 * n, "startVelocities");
-    Device::copyAndWait(q, startPositions.get(), positions.data(), startPositions.bytes());
-    Device::copyAndWait(q, startVelocities.get(), velocities.data(), startVelocities.bytes());
+    const ReferenceRoom room(q, walls, *this);
 
     // The collision pass, then rounds for the particles that bounced in the
     // round before, until a round finds no crossing; the last round only finds
     // the particles still crossing, which keepInRoom turns back.
-    std::unique_ptr<CollisionRound> last = runRound(*this, walls, nullptr, true);
+    std::unique_ptr<CollisionRound> last = runRound(*this, walls, room, nullptr, true);
     runOnRecord(*this, [&](float* positionCopy, float* velocityCopy) {
-        return Kernels::keepStepIntoRoom{wallArray.get(),      roomEdges,
-                                         orientation,          interval,
-                                         last->crossings(),    last->crossedWallVectors(),
-                                         startPositions.get(), startVelocities.get(),
-                                         positionCopy,         velocityCopy};
+        return Kernels::keepStepIntoRoom{room.walls(),
+                                         room.roomEdges,
+                                         room.orientation,
+                                         interval,
+                                         last->crossings(),
+                                         last->crossedWallVectors(),
+                                         room.startPositions.get(),
+                                         room.startVelocities.get(),
+                                         positionCopy,
+                                         velocityCopy};
     });
     for (int round = 1; round <= Kernels::maxBounces && last->anyCrossing(); ++round)
-        last = runRound(*this, walls, last.get(), round < Kernels::maxBounces);
+        last = runRound(*this, walls, room, last.get(), round < Kernels::maxBounces);
     moveParticles();
 
     memory.fitParticles(q, n);
     runOnRecord(*this, [&](float* positionCopy, float* velocityCopy) {
-        return Kernels::keepInRoom{wallArray.get(),   roomEdges,    startPositions.get(), startVelocities.get(),
-                                   last->crossings(), positionCopy, velocityCopy,         memory.rescues.get()};
+        return Kernels::keepInRoom{room.walls(),       room.roomEdges,    room.startPositions.get(),
+                                   room.startVelocities.get(), last->crossings(), positionCopy,
+                                   velocityCopy,       memory.rescues.get()};
     });
 }
 

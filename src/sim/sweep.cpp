@@ -5,8 +5,10 @@
 
 #include "device.h"
 #include "device_walls.h"
+#include "geometry.h"
 #include "sweep_kernel.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -23,7 +25,10 @@ void RoomArrays::submitSweep(sycl::queue& queue, const PointList& before, const 
         return;
     const std::size_t wallCount = wallCountOf(before);
     const Kernels::Wall* const turned = walls.turned(queue, before, after);
-    const Kernels::TurnedWalls turn{turned, turned + wallCount, wallCount, roomEdgesOf(before), center, sine, cosine};
+    const std::optional<Point2f> interior = Geometry::pointInside(after);
+    const Kernels::TurnedWalls turn{turned,    turned + wallCount,   wallCount,
+                                    roomEdgesOf(before), center,     sine,
+                                    cosine,    interior.has_value(), interior.value_or(Point2f{0.0f, 0.0f})};
     Device::submitKernel(queue, blocks, Kernels::sweepFields{turn, fieldTable.get(), tableOnDevice.size()});
     submitParticlesOut(queue);
 }

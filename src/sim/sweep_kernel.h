@@ -30,42 +30,68 @@ struct TurnedWalls {
     Point2f center;
     float sine;
     float cosine;
+    bool hasInterior;  // the new walls enclose a point that the host found:
+    Point2f interior;  // one inside them by insideWalls
 };
 
 // After the walls turned: a particle that a wall passed over is put
-// sweepOffset px inside that wall, and its velocity, if it points out through
-// the wall, is mirrored about it. Seen from the walls, the particle moved from
-// p to p turned backwards (`move`); the first old wall that this move crosses
-// (`hit`) is the one that passed it, and the particle rides on from where it
-// met that wall, turned with the walls. Near a corner that keeps it inside
-// both walls there.
-inline void rideOnWall(const TurnedWalls& turn, Point2f move, Hit hit, Point2f& position, Point2f& velocity)
+// sweepOffset px inside that wall, on the side it was on, and its velocity,
+// if its step heads out through the wall, is mirrored about it. Seen from the
+// walls, the particle moved from p to p turned backwards (`move`); the first
+// old wall that this move crosses (`hit`) is the one that passed it, and the
+// particle rides on from where it met that wall, turned with the walls. Where
+// rounding keeps that point from the wall's side, the particle stays at p for
+// the safety net.
+inline void rideOnWall(const TurnedWalls& turn, Hit hit, float timeStep, Point2f& position, Point2f& velocity)
 {
     const Wall& old = *hit.wall;
     const Wall& turned = turn.newWalls[hit.wall - turn.oldWalls];
-    // The wall normal pointing back into the room: against the move across the old wall.
-    const float side = -old.vector.y * move.x + old.vector.x * move.y > 0.0f ? -1.0f : 1.0f;
-    const Point2f inward{side * -old.vector.y / old.length, side * old.vector.x / old.length};
-    const Point2f met{old.start.x + hit.wallParam * old.vector.x + inward.x * sweepOffset,
-                      old.start.y + hit.wallParam * old.vector.y + inward.y * sweepOffset};
-    position = Geometry::turnedAbout(met, turn.center, turn.sine, turn.cosine);
-    const Point2f turnedInward{side * -turned.vector.y / turned.length, side * turned.vector.x / turned.length};
-    const float outward = turnedInward.x * velocity.x + turnedInward.y * velocity.y;
-    if (outward < 0.0f)
-        velocity = {velocity.x - (outward * 2.0f) * turnedInward.x, velocity.y - (outward * 2.0f) * turnedInward.y};
+    const int side = comingSide(hit.denominator);
+    const Point2f met{old.start.x + hit.wallParam * old.vector.x, old.start.y + hit.wallParam * old.vector.y};
+    if (!placedBeside(turned, Geometry::turnedAbout(met, turn.center, turn.sine, turn.cosine), side, sweepOffset,
+                      position))
+        return;
+    const float toSide = side > 0 ? 1.0f : -1.0f;
+    const Point2f inward{toSide * -turned.vector.y / turned.length, toSide * turned.vector.x / turned.length};
+    // The way the particle moves: along its velocity, or against it while time runs backwards.
+    const float across = inward.x * velocity.x + inward.y * velocity.y;
+    if ((timeStep < 0.0f ? -across : across) < 0.0f)
+        velocity = {velocity.x - (across * 2.0f) * inward.x, velocity.y - (across * 2.0f) * inward.y};
+}
+
+// The first of the points from `from` towards `to` (1/2^24 of the way, 1/2^23,
+// ... the whole way) that insideWalls puts inside the walls; `to` lies inside them.
+inline Point2f firstInsideTowards(const Wall* walls, std::size_t edges, Point2f from, Point2f to)
+{
+    constexpr int halvings = 24;
+    float fraction = 1.0f / 16777216.0f; // 2^-24
+    for (int k = 0; k < halvings; ++k, fraction *= 2.0f) {
+        const Point2f p{from.x + (to.x - from.x) * fraction, from.y + (to.y - from.y) * fraction};
+        if (insideWalls(walls, edges, p))
+            return p;
+    }
+    return to;
 }
 
 // The sweep's safety net: a particle that was inside the old walls at p and
 // is not inside the new ones (newInside is insideWalls of position) turns
-// with the walls and keeps its place among them.
+// with the walls and keeps its place among them. Where rounding puts that
+// place outside the new walls, it goes the least way towards the host's point
+// inside them that brings it inside. One that left by more than rounding is
+// counted.
 inline void keepInTurnedRoom(const TurnedWalls& turn, Point2f p, bool newInside, Point2f& position,
                              std::int32_t& rescues)
 {
     if (newInside || !insideWalls(turn.oldWalls, turn.roomEdges, p))
         return;
-    if (!nearAWall(turn.newWalls, turn.roomEdges, position))
+    const Point2f riding = Geometry::turnedAbout(p, turn.center, turn.sine, turn.cosine);
+    position = riding;
+    if (insideWalls(turn.newWalls, turn.roomEdges, riding))
+        return;
+    if (!nearAWall(turn.newWalls, turn.roomEdges, riding))
         rescues += 1;
-    position = Geometry::turnedAbout(p, turn.center, turn.sine, turn.cosine);
+    if (turn.hasInterior)
+        position = firstInsideTowards(turn.newWalls, turn.roomEdges, riding, turn.interior);
 }
 
 // The sweep of the particles of one block of a field. As in updateBlock, the
@@ -77,14 +103,18 @@ inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std
     const std::size_t first = block * lanes;
     const std::size_t count = field.count - first < lanes ? field.count - first : lanes;
     LanePoints start;
+    LanePoints relative;
     LanePoints move;
     for (std::size_t lane = 0; lane < count; ++lane)
         start.set(lane, field.positions[first + lane]);
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-        const Point2f relative = Geometry::turnedAbout(start[lane], turn.center, -turn.sine, turn.cosine);
-        move.set(lane, {relative.x - start.x[lane], relative.y - start.y[lane]});
+        const Step laneMove =
+            stepBetween(start[lane], Geometry::turnedAbout(start[lane], turn.center, -turn.sine, turn.cosine));
+        relative.set(lane, laneMove.to);
+        move.set(lane, laneMove.vector);
     }
-    const std::array<std::int32_t, lanes> crosses = crossAnyWall(turn.oldWalls, turn.wallCount, start, move);
+    const std::array<std::int32_t, lanes> crosses =
+        crossAnyWall(turn.oldWalls, turn.wallCount, start, relative, move);
 
     LanePoints end = start;
     std::array<Point2f, lanes> velocity{};
@@ -92,9 +122,10 @@ inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std
         velocity[lane] = field.velocities[first + lane];
         if (crosses[lane] == 0)
             continue;
-        const Hit hit = nearestCrossing(turn.oldWalls, turn.wallCount, start[lane], move[lane], nullptr, 0.0f);
+        const Hit hit =
+            nearestCrossing(turn.oldWalls, turn.wallCount, {start[lane], relative[lane], move[lane]}, nullptr, 0.0f);
         Point2f position = start[lane];
-        rideOnWall(turn, move[lane], hit, position, velocity[lane]);
+        rideOnWall(turn, hit, field.timeStep, position, velocity[lane]);
         end.set(lane, position);
     }
 
