@@ -79,14 +79,20 @@ WallGridView DeviceWalls::submitGrid(sycl::queue& queue, const PointList& corner
     return view;
 }
 
-const Kernels::Wall* DeviceWalls::turned(sycl::queue& queue, const PointList& before, const PointList& after)
+DeviceWalls::Turn DeviceWalls::turned(sycl::queue& queue, const PointList& before, const PointList& after)
 {
+    // The update of the old walls left their grid on the device, as a rule.
+    WallGridView oldGrid = everyWallOf(static_cast<std::uint32_t>(wallCountOf(before)));
+    if (holdsUpdateWalls && sameCorners(before, cornersOnDevice))
+        oldGrid = updateWalls.grid;
+    else if (wallCountOf(before) >= fewestGridWalls)
+        oldGrid = submitGrid(queue, before);
     holdsUpdateWalls = false;
     staging = wallsOf(before);
     const std::vector<Kernels::Wall> turnedWalls = wallsOf(after);
     staging.insert(staging.end(), turnedWalls.begin(), turnedWalls.end());
     submitStaging(queue);
-    return wallArray.get();
+    return {wallArray.get(), oldGrid};
 }
 
 void DeviceWalls::submitStaging(sycl::queue& queue)

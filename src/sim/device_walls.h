@@ -32,7 +32,13 @@ class DeviceWalls {
 public:
     // The walls of these corners as the fused update reads them, from the device.
     Kernels::RoomWalls of(sycl::queue& queue, const PointList& corners);
-    const Kernels::Wall* turned(sycl::queue& queue, const PointList& before, const PointList& after);
+    // For the sweep of one turn: the old walls followed by the new, from the
+    // device, and the grid of the old walls (without cells for a room of few).
+    struct Turn {
+        const Kernels::Wall* walls;
+        WallGridView oldGrid;
+    };
+    Turn turned(sycl::queue& queue, const PointList& before, const PointList& after);
 
 private:
     // Copies the staged walls into wallArray; the caller waits before staging changes.

@@ -273,17 +273,21 @@ inline bool sameWall(Point2f startA, Point2f vectorA, Point2f startB, Point2f ve
     return startA.x == startB.x && startA.y == startB.y && vectorA.x == vectorB.x && vectorA.y == vectorB.y;
 }
 
-// p lies within reachTolerance of one of the walls (of the segment, ends included).
+// p lies within `tolerance` of the wall (of the segment, ends included).
+inline bool nearWall(const Wall& wall, Point2f p, float tolerance)
+{
+    const Point2f r{p.x - wall.start.x, p.y - wall.start.y};
+    const float across = (wall.vector.x * r.y - wall.vector.y * r.x) / wall.length;
+    const float along = (wall.vector.x * r.x + wall.vector.y * r.y) / wall.length;
+    return sycl::fabs(across) <= tolerance && along >= -tolerance && along <= wall.length + tolerance;
+}
+
+// p lies within reachTolerance of one of the walls.
 inline bool nearAWall(const Wall* walls, std::size_t wallCount, Point2f p)
 {
-    for (std::size_t k = 0; k < wallCount; ++k) {
-        const Wall& wall = walls[k];
-        const Point2f r{p.x - wall.start.x, p.y - wall.start.y};
-        const float across = (wall.vector.x * r.y - wall.vector.y * r.x) / wall.length;
-        const float along = (wall.vector.x * r.x + wall.vector.y * r.y) / wall.length;
-        if (sycl::fabs(across) <= reachTolerance && along >= -reachTolerance && along <= wall.length + reachTolerance)
+    for (std::size_t k = 0; k < wallCount; ++k)
+        if (nearWall(walls[k], p, reachTolerance))
             return true;
-    }
     return false;
 }
 

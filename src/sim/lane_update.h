@@ -74,17 +74,19 @@ inline RoundedSide roundedSide(Point2f a, Point2f b, Point2f p)
 // decided exactly on its own, apart from the lane loop so that its rare code
 // does not keep that loop from being vectorized.
 [[gnu::noinline]] inline void addUndecidedMeetings(const Wall& wall, const LanePoints& from, const LanePoints& to,
-                                                   std::int32_t undecided, std::array<std::int32_t, lanes>& crosses)
+                                                   const std::array<std::int32_t, lanes>& undecided,
+                                                   std::array<std::int32_t, lanes>& crosses)
 {
     for (std::size_t lane = 0; lane < lanes; ++lane)
-        if ((undecided >> lane) & 1)
+        if (undecided[lane] != 0)
             crosses[lane] |= static_cast<std::int32_t>(meetsWall(wall.start, wall.end, from[lane], to[lane]));
 }
 
 // For every lane at once: whether its step, from `from` to `to` with the
 // vector `step`, crosses any wall, that is whether nearestCrossing (with no
 // wall excluded) finds a crossing for it. The sides of meetsWall are taken on
-// all lanes from the rounded formula; a lane it leaves undecided is decided
+// all lanes from the rounded formula, first of the wall's line, which most
+// steps lie wholly on one side of; a lane it leaves undecided is decided
 // exactly on its own.
 inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size_t wallCount, const LanePoints& from,
                                                     const LanePoints& to, const LanePoints& step)
@@ -96,23 +98,39 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
     std::array<std::int32_t, lanes> crosses{};
     for (std::size_t k = 0; k < wallCount; ++k) {
         const Wall wall = walls[k];
-        std::int32_t undecided = 0;
+        std::array<std::int32_t, lanes> fromDecided{};
+        std::array<std::int32_t, lanes> toDecided{};
+        std::int32_t anyStraddles = 0;
+        std::array<std::int32_t, lanes> straddles{};
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            const RoundedSide fromSide = roundedSide(wall.start, wall.end, from[lane]);
+            const RoundedSide toSide = roundedSide(wall.start, wall.end, to[lane]);
+            // Both ends strictly on one side of the wall's line: the step cannot meet the wall.
+            straddles[lane] = 1 - ((fromSide.positive & toSide.positive) | (fromSide.negative & toSide.negative));
+            fromDecided[lane] = fromSide.positive | fromSide.negative;
+            toDecided[lane] = toSide.positive | toSide.negative;
+            anyStraddles |= straddles[lane];
+        }
+        if (anyStraddles == 0)
+            continue;
+        std::array<std::int32_t, lanes> undecided{};
+        std::int32_t anyUndecided = 0;
         for (std::size_t lane = 0; lane < lanes; ++lane) {
             const std::int32_t meetsLine =
                 crossesLine(crossDenominator(wall.vector, step[lane]), wall.length, stepLength[lane]);
-            const RoundedSide fromSide = roundedSide(wall.start, wall.end, from[lane]);
-            const RoundedSide toSide = roundedSide(wall.start, wall.end, to[lane]);
             const RoundedSide wallStartSide = roundedSide(from[lane], to[lane], wall.start);
             const RoundedSide wallEndSide = roundedSide(from[lane], to[lane], wall.end);
-            // Both ends of a segment strictly on one side of the other's line: they cannot meet.
-            const std::int32_t apart = (fromSide.positive & toSide.positive) | (fromSide.negative & toSide.negative) |
-                                       (wallStartSide.positive & wallEndSide.positive) | (wallStartSide.negative & wallEndSide.negative);
-            const std::int32_t decided = (fromSide.positive | fromSide.negative) & (toSide.positive | toSide.negative) &
-                                         (wallStartSide.positive | wallStartSide.negative) & (wallEndSide.positive | wallEndSide.negative);
-            crosses[lane] |= meetsLine & (1 - apart) & decided;
-            undecided |= (meetsLine & (1 - apart) & (1 - decided)) << lane;
+            const std::int32_t apart = (wallStartSide.positive & wallEndSide.positive) |
+                                       (wallStartSide.negative & wallEndSide.negative);
+            const std::int32_t decided = fromDecided[lane] & toDecided[lane] &
+                                         (wallStartSide.positive | wallStartSide.negative) &
+                                         (wallEndSide.positive | wallEndSide.negative);
+            const std::int32_t possible = meetsLine & straddles[lane] & (1 - apart);
+            crosses[lane] |= possible & decided;
+            undecided[lane] = possible & (1 - decided);
+            anyUndecided |= undecided[lane];
         }
-        if (undecided != 0)
+        if (anyUndecided != 0)
             addUndecidedMeetings(wall, from, to, undecided, crosses);
     }
     return crosses;

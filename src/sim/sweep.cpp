@@ -24,11 +24,18 @@ void RoomArrays::submitSweep(sycl::queue& queue, const PointList& before, const 
     if (blocks == 0)
         return;
     const std::size_t wallCount = wallCountOf(before);
-    const Kernels::Wall* const turned = walls.turned(queue, before, after);
+    const DeviceWalls::Turn turned = walls.turned(queue, before, after);
     const std::optional<Point2f> interior = Geometry::pointInside(after);
-    const Kernels::TurnedWalls turn{turned,    turned + wallCount,   wallCount,
-                                    roomEdgesOf(before), center,     sine,
-                                    cosine,    interior.has_value(), interior.value_or(Point2f{0.0f, 0.0f})};
+    const Kernels::TurnedWalls turn{turned.walls,
+                                    turned.walls + wallCount,
+                                    wallCount,
+                                    roomEdgesOf(before),
+                                    turned.oldGrid,
+                                    center,
+                                    sine,
+                                    cosine,
+                                    interior.has_value(),
+                                    interior.value_or(Point2f{0.0f, 0.0f})};
     Device::submitKernel(queue, blocks, Kernels::sweepFields{turn, fieldTable.get(), tableOnDevice.size()});
     submitParticlesOut(queue);
 }

@@ -12,6 +12,7 @@
 #include "lane_update.h"
 #include "particle_update.h"
 #include "talvineCL.h"
+#include "wall_grid.h"
 
 #include <sycl/sycl.hpp>
 
@@ -27,6 +28,7 @@ struct TurnedWalls {
     const Wall* newWalls;
     std::size_t wallCount;
     std::size_t roomEdges; // wallCount in a closed room, 0 otherwise
+    WallGridView oldGrid;  // the old walls each move can reach; without cells, every wall
     Point2f center;
     float sine;
     float cosine;
@@ -94,10 +96,77 @@ inline void keepInTurnedRoom(const TurnedWalls& turn, Point2f p, bool newInside,
         position = firstInsideTowards(turn.newWalls, turn.roomEdges, riding, turn.interior);
 }
 
-// The sweep of the particles of one block of a field. As in updateBlock, the
-// first wall test of their moves and the inside test run on all lanes at once
-// (crossAnyWall, insideWallsOnLanes); only the few that a wall passed look for
-// it one by one. Lanes past the end of the field are not stored.
+// A block's particles after the sweep, before its safety net: where each
+// ended, with its velocity, and insideWalls of the new walls where it ended
+// (or true where no wall came near it).
+struct SweptLanes {
+    LanePoints end;
+    std::array<Point2f, lanes> velocity{};
+    std::array<std::int32_t, lanes> newInside{};
+};
+
+// Without a grid: the first wall test of the moves and the inside test over
+// every wall, on all lanes at once (crossAnyWall, insideWallsOnLanes); only
+// the few that a wall passed look for it one by one.
+inline SweptLanes sweepAgainstEveryWall(const TurnedWalls& turn, float timeStep, std::size_t count,
+                                        const LanePoints& start, const LanePoints& relative, const LanePoints& move,
+                                        SweptLanes swept)
+{
+    const std::array<std::int32_t, lanes> crosses =
+        crossAnyWall(turn.oldWalls, turn.wallCount, start, relative, move);
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        if (crosses[lane] == 0)
+            continue;
+        const Hit hit =
+            nearestCrossing(turn.oldWalls, turn.wallCount, {start[lane], relative[lane], move[lane]}, nullptr, 0.0f);
+        Point2f position = start[lane];
+        rideOnWall(turn, hit, timeStep, position, swept.velocity[lane]);
+        swept.end.set(lane, position);
+    }
+    swept.newInside = insideWallsOnLanes(turn.newWalls, turn.roomEdges, swept.end);
+    return swept;
+}
+
+// How far from the old walls a particle's place among them, seen from the
+// walls after the turn, may lie and still change sides by the rounding of the
+// turn: a few float spacings at its coordinates, and reachTolerance.
+inline float turnRounding(Point2f p)
+{
+    return reachTolerance + 4.8e-7f * (sycl::fabs(p.x) + sycl::fabs(p.y));
+}
+
+// Through the old walls' grid: a particle that no old wall passed (its move
+// crosses none) keeps its side of the walls, unless rounding can change it:
+// only where it ends near an old wall, or where a wall passed it, is the
+// inside test of the new walls needed. A move that reaches no cell that lists
+// a wall meets neither case.
+inline SweptLanes sweepThroughGrid(const TurnedWalls& turn, float timeStep, std::size_t count, const LanePoints& start,
+                                   const LanePoints& relative, const LanePoints& move, SweptLanes swept)
+{
+    for (std::size_t lane = 0; lane < count; ++lane) {
+        swept.newInside[lane] = 1;
+        const CellSpan span = cellsReached(turn.oldGrid, start[lane], move[lane]);
+        if (!anyWallIn(turn.oldGrid, span))
+            continue;
+        const auto inCells = [&](const auto& visit) { forEachWallIn(turn.oldGrid, span, visit); };
+        const Hit hit = nearestAmong(turn.oldWalls, inCells, {start[lane], relative[lane], move[lane]}, nullptr, 0.0f);
+        Point2f position = start[lane];
+        bool sideInDoubt = hit.wall != nullptr;
+        if (hit.wall != nullptr) {
+            rideOnWall(turn, hit, timeStep, position, swept.velocity[lane]);
+        } else {
+            const float tolerance = turnRounding(relative[lane]);
+            inCells([&](std::size_t k) { sideInDoubt |= nearWall(turn.oldWalls[k], relative[lane], tolerance); });
+        }
+        swept.end.set(lane, position);
+        if (sideInDoubt)
+            swept.newInside[lane] = insideWalls(turn.newWalls, turn.roomEdges, position);
+    }
+    return swept;
+}
+
+// The sweep of the particles of one block of a field, then its safety net.
+// Lanes past the end of the field are not stored.
 inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std::size_t block)
 {
     const std::size_t first = block * lanes;
@@ -105,36 +174,26 @@ inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std
     LanePoints start;
     LanePoints relative;
     LanePoints move;
-    for (std::size_t lane = 0; lane < count; ++lane)
+    SweptLanes swept;
+    for (std::size_t lane = 0; lane < count; ++lane) {
         start.set(lane, field.positions[first + lane]);
+        swept.velocity[lane] = field.velocities[first + lane];
+    }
     for (std::size_t lane = 0; lane < lanes; ++lane) {
         const Step laneMove =
             stepBetween(start[lane], Geometry::turnedAbout(start[lane], turn.center, -turn.sine, turn.cosine));
         relative.set(lane, laneMove.to);
         move.set(lane, laneMove.vector);
     }
-    const std::array<std::int32_t, lanes> crosses =
-        crossAnyWall(turn.oldWalls, turn.wallCount, start, relative, move);
-
-    LanePoints end = start;
-    std::array<Point2f, lanes> velocity{};
+    swept.end = start;
+    swept = turn.oldGrid.columns == 0
+                ? sweepAgainstEveryWall(turn, field.timeStep, count, start, relative, move, swept)
+                : sweepThroughGrid(turn, field.timeStep, count, start, relative, move, swept);
     for (std::size_t lane = 0; lane < count; ++lane) {
-        velocity[lane] = field.velocities[first + lane];
-        if (crosses[lane] == 0)
-            continue;
-        const Hit hit =
-            nearestCrossing(turn.oldWalls, turn.wallCount, {start[lane], relative[lane], move[lane]}, nullptr, 0.0f);
-        Point2f position = start[lane];
-        rideOnWall(turn, hit, field.timeStep, position, velocity[lane]);
-        end.set(lane, position);
-    }
-
-    const std::array<std::int32_t, lanes> newInside = insideWallsOnLanes(turn.newWalls, turn.roomEdges, end);
-    for (std::size_t lane = 0; lane < count; ++lane) {
-        Point2f position = end[lane];
-        keepInTurnedRoom(turn, start[lane], newInside[lane] != 0, position, field.rescues[first + lane]);
+        Point2f position = swept.end[lane];
+        keepInTurnedRoom(turn, start[lane], swept.newInside[lane] != 0, position, field.rescues[first + lane]);
         field.positions[first + lane] = position;
-        field.velocities[first + lane] = velocity[lane];
+        field.velocities[first + lane] = swept.velocity[lane];
     }
 }
 
