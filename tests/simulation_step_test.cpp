@@ -1,5 +1,6 @@
 // The pace of time: the speed ladder, the updates each frame makes, and the
-// same run bit for bit at every speed at the same simulated time.
+// same run bit for bit at every speed at the same simulated time, also with
+// each frame's updates on a thread of their own.
 #include "simulation_step.h"
 #include "test_support.h"
 
@@ -85,8 +86,9 @@ std::vector<std::uint32_t> bitsOf(const PointList& points)
     return bits;
 }
 
-// The default scene, turning, run frame by frame at a speed.
-RunState runAtSpeed(int power, int frames)
+// The default scene, turning, run frame by frame at a speed, each frame's
+// updates in the loop's thread or on their own while a frame would be drawn.
+RunState runAtSpeed(int power, int frames, bool whileDrawing = false)
 {
     Room room(1920, 1080, 60);
     room.loadRoom(TALVINE_SOURCE_DIR "/rooms/load.room");
@@ -95,8 +97,14 @@ RunState runAtSpeed(int power, int frames)
     LoopState state;
     state.rotating = true;
     state.time.setSpeedPower(power);
+    UpdatesWhileDrawing updates;
     for (int i = 0; i < frames; ++i) {
-        advanceFrame(state, room);
+        if (whileDrawing) {
+            updates.start(state, room);
+            updates.finish();
+        } else {
+            advanceFrame(state, room);
+        }
     }
     EXPECT_DOUBLE_EQ(state.time.seconds(Room::interval), 240.0 * Room::interval) << "power " << power;
     RunState run{room.getCorners(), {}, {}};
@@ -114,9 +122,11 @@ TEST_F(SimulationStep, EverySpeedReachesTheSameStateBitForBitAtTheSameTime)
     struct Case {
         int power;
         int frames;
+        bool whileDrawing;
     };
-    for (const Case& c : {Case{2, 60}, Case{3, 30}, Case{1, 120}, Case{-2, 960}}) {
-        const RunState other = runAtSpeed(c.power, c.frames);
+    for (const Case& c : {Case{2, 60, false}, Case{3, 30, false}, Case{1, 120, false}, Case{-2, 960, false},
+                          Case{0, 240, true}, Case{2, 60, true}}) {
+        const RunState other = runAtSpeed(c.power, c.frames, c.whileDrawing);
         EXPECT_EQ(bitsOf(other.corners), bitsOf(normal.corners)) << "power " << c.power;
         ASSERT_EQ(other.positions.size(), normal.positions.size());
         for (std::size_t f = 0; f < normal.positions.size(); ++f) {

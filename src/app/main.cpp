@@ -129,7 +129,16 @@ int run(const Talvine::Options& options)
     }
     Talvine::Shell shell(room, state, view, std::move(loaded), std::filesystem::current_path());
     std::optional<Talvine::Recorder> recorder;
+    // Timed phases follow each other, each timed alone. Otherwise the next
+    // frame's updates run while a frame is drawn, from the moment its picture
+    // has taken the particles: the frame costs the longer of the two, not
+    // their sum. The first frame's updates come before the loop, so that every
+    // frame shows the room after its own updates, as the phases' order does;
+    // keys then act from the next frame's updates on, as if pressed a frame later.
+    const bool updatesWhileDrawing = !options.phases;
+    Talvine::UpdatesWhileDrawing updates;
     const auto drawOnTop = [&] {
+        updates.finish();
         shell.drawOnTop(shown.width, shown.height);
         if (state.showHelp) {
             Talvine::drawHelpOverlay(state, room, shown.width, shown.height);
@@ -145,13 +154,19 @@ int run(const Talvine::Options& options)
         render.timePhasesWith(frameTimes);
     }
     std::int64_t framesShown = 0;
+    if (updatesWhileDrawing && !runIsOver(options, framesShown)) {
+        Talvine::advanceFrame(state, room);
+    }
     while (!runIsOver(options, framesShown)) {
         Talvine::handleKeys({state, room, shell});
         shell.handlePointer();
-        Talvine::advanceFrame(state, room);
-        frameTimes.phaseDone(Talvine::FramePhase::update);
+        if (!updatesWhileDrawing) {
+            Talvine::advanceFrame(state, room);
+            frameTimes.phaseDone(Talvine::FramePhase::update);
+        }
         wallPoints = room.getCorners();
-        const bool lastShot = options.shotPath && framesShown + 1 == *options.frames;
+        const bool lastFrame = options.frames && framesShown + 1 == *options.frames;
+        const bool lastShot = options.shotPath && lastFrame;
         const bool screenshot = std::exchange(state.screenshotAsked, false);
         if (lastShot || screenshot) {
             render.keepNextPicture();
@@ -164,7 +179,11 @@ int run(const Talvine::Options& options)
         {
             // This run's own F12 screenshot is the whole scene, saved below without overwriting.
             const Talvine::RaylibScreenshotTurnedAway turnedAway;
-            render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.look, drawOnTop);
+            render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.look, drawOnTop, [&] {
+                if (updatesWhileDrawing && !lastFrame) {
+                    updates.start(state, room);
+                }
+            });
         }
         state.exposure = render.getExposure();
         shell.endFrame();

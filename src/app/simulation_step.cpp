@@ -43,4 +43,24 @@ void advanceFrame(LoopState& state, Room& room)
     makeUpdates(state, room, state.time.updatesForFrame());
 }
 
+UpdatesWhileDrawing::~UpdatesWhileDrawing()
+{
+    if (running.valid()) {
+        running.wait();
+    }
+}
+
+void UpdatesWhileDrawing::start(LoopState& state, Room& room)
+{
+    finish();
+    running = std::async(std::launch::async, [&state, &room] { advanceFrame(state, room); });
+}
+
+void UpdatesWhileDrawing::finish()
+{
+    if (running.valid()) {
+        running.get();
+    }
+}
+
 } // namespace Talvine

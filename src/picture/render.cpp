@@ -255,14 +255,27 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
 RenderResources::~RenderResources() { rlEnableDepthMask(); }
 
 void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls,
-                                bool showFps, Look look, const std::function<void()>& onTop)
+                                bool showFps, Look look, const std::function<void()>& onTop,
+                                const std::function<void()>& roomReleased)
 {
     pictureKept = std::exchange(keepPicture, false);
-    if (blurOn && blurCompiled) {
-        drawBlurred(room, wallPoints, showWalls, look);
+    const bool blurred = blurOn && blurCompiled;
+    if (blurred) {
+        // The clear goes to the rasteriser on its own, which then clears the
+        // frame while the device draws the particles.
+        BeginTextureMode(sceneTarget);
+        ClearBackground(BLACK);
+        EndTextureMode();
+    }
+    prepareParticles(room, look);
+    if (roomReleased) {
+        roomReleased();
+    }
+    if (blurred) {
+        drawBlurred(wallPoints, showWalls, look);
     } else {
         // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
-        drawDirect(room, wallPoints, showWalls || !blurOn, look);
+        drawDirect(wallPoints, showWalls || !blurOn, look);
     }
     phaseDone(FramePhase::glow);
     finishFrame(showFps, onTop);
@@ -393,15 +406,11 @@ bool RenderResources::savePicture(const std::string& path) const
 // Scene into sceneTarget; halved into halfTarget, a horizontal pass into
 // halfBlurTarget, a vertical pass back into halfTarget; that glow added to the
 // sharp scene onto the window.
-void RenderResources::drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, Look look)
+void RenderResources::drawBlurred(const PointList& wallPoints, bool showWalls, Look look)
 {
-    // The clear goes to the rasteriser on its own, which then clears the frame
-    // while the scene's lines are still being set up.
+    // Over the cleared sceneTarget.
     BeginTextureMode(sceneTarget);
-    ClearBackground(BLACK);
-    EndTextureMode();
-    BeginTextureMode(sceneTarget);
-    drawSceneWithMarksShader(room, wallPoints, showWalls, look);
+    drawSceneWithMarksShader(wallPoints, showWalls, look);
     EndTextureMode();
     phaseDone(FramePhase::upload);
 
@@ -447,11 +456,11 @@ void RenderResources::findLitTiles(const PointList& wallPoints, bool withWalls)
     });
 }
 
-void RenderResources::drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, Look look)
+void RenderResources::drawDirect(const PointList& wallPoints, bool withWalls, Look look)
 {
     beginPicture();
     ClearBackground(BLACK);
-    drawSceneWithMarksShader(room, wallPoints, withWalls, look);
+    drawSceneWithMarksShader(wallPoints, withWalls, look);
     phaseDone(FramePhase::upload);
     endPicture();
 }
@@ -459,9 +468,8 @@ void RenderResources::drawDirect(const Room& room, const PointList& wallPoints, 
 // The marks shader gives each wall line its vertex colour, the pixels of the
 // default shader without its fetch of a white texel for every fragment. One
 // that did not compile would draw nothing, so the default shader stays then.
-void RenderResources::drawSceneWithMarksShader(const Room& room, const PointList& wallPoints, bool withWalls, Look look)
+void RenderResources::drawSceneWithMarksShader(const PointList& wallPoints, bool withWalls, Look look)
 {
-    prepareParticles(room, look);
     if (withWalls) {
         if (marksCompiled) {
             BeginShaderMode(marksShader);

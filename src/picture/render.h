@@ -57,9 +57,11 @@ public:
 
     // Draws one whole frame, from the blur passes to EndDrawing, which paces it.
     // A blur shader that did not compile makes the blurred frame a direct one.
+    // roomReleased runs as soon as the frame has taken from the room what it
+    // needs (its particles' image is drawn), and the frame reads it no more;
     // onTop runs last before EndDrawing, over the finished picture and counter.
     void drawFrame(const Room& room, const PointList& wallPoints, bool blurOn, bool showWalls, bool showFps, Look look,
-                   const std::function<void()>& onTop = {});
+                   const std::function<void()>& onTop = {}, const std::function<void()>& roomReleased = {});
 
     // Walls (when withWalls) as white lines, then every field's particles, into
     // whichever target is current.
@@ -84,10 +86,10 @@ public:
     bool savePicture(const std::string& path) const;
 
 private:
-    void drawBlurred(const Room& room, const PointList& wallPoints, bool showWalls, Look look);
-    void drawDirect(const Room& room, const PointList& wallPoints, bool withWalls, Look look);
+    void drawBlurred(const PointList& wallPoints, bool showWalls, Look look);
+    void drawDirect(const PointList& wallPoints, bool withWalls, Look look);
     void findLitTiles(const PointList& wallPoints, bool withWalls);
-    void drawSceneWithMarksShader(const Room& room, const PointList& wallPoints, bool withWalls, Look look);
+    void drawSceneWithMarksShader(const PointList& wallPoints, bool withWalls, Look look);
     void prepareParticles(const Room& room, Look look);
     void drawLight(const Room& room);
     void drawParticles(Look look);
