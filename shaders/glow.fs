@@ -21,7 +21,7 @@ out vec4 finalColor;
 
 // The halo holds about as much light as the glow this one replaced, spread round.
 const float glowShare = 5.5;
-const float halvingGain = 4.0;
+const float halvingGain = 2.0;
 
 void main()
 {

@@ -17,7 +17,7 @@ uniform sampler2D texture0; // the frame
 out vec4 finalColor;
 
 const float tent[3] = float[](0.25, 0.5, 0.25);
-const float gain = 4.0; // shaders/glow.fs divides it out
+const float gain = 2.0; // shaders/glow.fs divides it out
 
 void main()
 {

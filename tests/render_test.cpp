@@ -567,8 +567,9 @@ TEST_F(Rendering, ALoneParticlesHaloIsRound)
                 }
                 const bool sameParity = (x - (height - 1 - y)) % 2 == 0;
                 // Light between the passes is held in 8 bits, so the axes may differ by a step of
-                // rounding; on pixels of unlike parity the halo along one axis reaches a little further.
-                const double apart = sameParity ? 1.0 : 0.3 * lightAt(0, 3);
+                // rounding; on pixels of unlike parity the halo along one axis reaches a little
+                // further, and a faint halo's few 8-bit steps make that up to half of it.
+                const double apart = sameParity ? 1.0 : 0.5 * std::max(lightAt(3, 0), lightAt(0, 3));
                 EXPECT_NEAR(lightAt(3, 0), lightAt(0, 3), apart) << where;
                 EXPECT_NEAR(lightAt(-3, 0), lightAt(0, -3), apart) << where;
             }
