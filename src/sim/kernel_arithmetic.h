@@ -184,13 +184,15 @@ inline bool meetsWall(Point2f wallStart, Point2f wallEnd, Point2f p, Point2f q)
     return orientation(p, q, wallStart) * orientation(p, q, wallEnd) <= 0;
 }
 
-// The one test of whether a step (of length stepLength, and cross(wall,
+// The one test of whether a step (of length stepLength(), and cross(wall,
 // step) `denominator`) crosses a wall: wall and step are not (nearly)
 // parallel, and they meet exactly. The crossing's parameters (crossingOf)
 // only order the crossings of a step.
-inline bool crossesWall(const Wall& wall, float denominator, float stepLength, const Step& step)
+template <typename StepLength>
+bool crossesWall(const Wall& wall, float denominator, const StepLength& stepLength, const Step& step)
 {
-    return crossesLine(denominator, wall.length, stepLength) && meetsWall(wall.start, wall.end, step.from, step.to);
+    // Most walls are told apart by the sides of the step's ends: the length only for the rest.
+    return meetsWall(wall.start, wall.end, step.from, step.to) && crossesLine(denominator, wall.length, stepLength());
 }
 
 struct Bounce {
@@ -242,19 +244,20 @@ inline bool placedBeside(const Wall& wall, Point2f from, int side, float offset,
 // Where a particle bounced at `hit` off the wall (crossed with cross(wall,
 // step) `denominator`) from `from`, the start of its step, goes on: bounceOffset
 // px from the crossing point on the side its step came from, where that lies
-// exactly on that side and, for a particle kept in a room (keepInRoom: it
+// exactly on that side and, for a particle kept in a room (startedInside(): it
 // started inside a closed room), inside the room by insideRoom. Near a corner
 // that point can lie beyond the other wall; there, and wherever rounding keeps
 // it from that side, the particle stays at the start of its step, which lay
-// inside, and goes on from there with its mirrored velocity.
-template <typename InsideRoom>
-Point2f placedAfterBounce(const Wall& wall, Point2f hit, float denominator, Point2f from, bool keepInRoom,
-                          const InsideRoom& insideRoom)
+// inside, and goes on from there with its mirrored velocity. startedInside is
+// asked only for a point outside the room.
+template <typename StartedInside, typename InsideRoom>
+Point2f placedAfterBounce(const Wall& wall, Point2f hit, float denominator, Point2f from,
+                          const StartedInside& startedInside, const InsideRoom& insideRoom)
 {
     Point2f placed;
     if (!placedBeside(wall, hit, comingSide(denominator), bounceOffset, placed))
         return from;
-    if (keepInRoom && !insideRoom(placed))
+    if (!insideRoom(placed) && startedInside())
         return from;
     return placed;
 }
@@ -292,12 +295,14 @@ inline bool nearAWall(const Wall* walls, std::size_t wallCount, Point2f p)
 }
 
 // The collision pass counts a particle lying on a wall (u = 0) as crossing it
-// whichever way it moves, and bounces it: one inside a closed room (startInside)
-// that is moving into the room would be sent out through the wall. Its step is
-// not bounced but tested again like a step after a bounce off that wall.
-inline bool bouncesIntoRoom(float orientation, Point2f step, Point2f wallVector, bool startInside)
+// whichever way it moves, and bounces it: one inside a closed room
+// (startedInside(), asked last) that is moving into the room would be sent out
+// through the wall. Its step is not bounced but tested again like a step after
+// a bounce off that wall.
+template <typename StartedInside>
+bool bouncesIntoRoom(float orientation, Point2f step, Point2f wallVector, const StartedInside& startedInside)
 {
-    return orientation != 0.0f && !leavesRoom(crossDenominator(wallVector, step), orientation) && startInside;
+    return orientation != 0.0f && !leavesRoom(crossDenominator(wallVector, step), orientation) && startedInside();
 }
 
 // A particle that stays where it was at the start of the update and turns back.

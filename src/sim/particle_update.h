@@ -52,7 +52,12 @@ template <typename ForEachCandidate>
 Hit nearestAmong(const Wall* walls, const ForEachCandidate& forEachCandidate, const Step& step, const Wall* excluded,
                  float orientation)
 {
-    const float stepLength = sycl::hypot(step.vector.x, step.vector.y);
+    float length = -1.0f; // the step's, once a wall needs it
+    const auto stepLength = [&]() {
+        if (length < 0.0f)
+            length = sycl::hypot(step.vector.x, step.vector.y);
+        return length;
+    };
     Hit nearest = noHit;
     forEachCandidate([&](std::size_t k) {
         const Wall& wall = walls[k];
@@ -116,19 +121,22 @@ inline bool insideRoom(const RoomWalls& room, Point2f p)
 inline bool bounceUntilClear(const RoomWalls& room, float timeStep, Hit hit, Point2f start, Point2f& position,
                              Point2f& velocity)
 {
-    if (hit.wall == nullptr)
-        return false;
-    const bool startInside = insideRoom(room, start);
+    int startInside = -1; // insideRoom of start, once asked
+    const auto startedInside = [&]() {
+        if (startInside < 0)
+            startInside = insideRoom(room, start);
+        return startInside != 0;
+    };
     const auto inside = [&room](Point2f p) { return insideRoom(room, p); };
     // Round 0 is the collision pass; each later round tests the step after a bounce.
     for (int round = 0; hit.wall != nullptr; ++round) {
         if (round == maxBounces)
             return true;
         if (round > 0 || !bouncesIntoRoom(room.orientation, stepOf(position, velocity, timeStep), hit.wall->vector,
-                                          startInside)) {
+                                          startedInside)) {
             const Bounce bounce =
                 bounceOff(hit.wall->start, hit.wall->vector, hit.wall->length, hit.wallParam, velocity);
-            position = placedAfterBounce(*hit.wall, bounce.hit, hit.denominator, position, startInside, inside);
+            position = placedAfterBounce(*hit.wall, bounce.hit, hit.denominator, position, startedInside, inside);
             velocity = bounce.velocity;
         }
         const Wall* const bouncedOff = hit.wall;

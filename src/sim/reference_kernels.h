@@ -104,7 +104,8 @@ struct keepNearestHit {
         const std::size_t i = id[0];
         const Point2f d = pointAt(displacement, i);
         const Step step{pointAt(positionCopy, i), pointAt(predicted, i), d};
-        if (!crossesWall(wallBetween(wallStart, wallEnd), crossDenom[i], sycl::hypot(d.x, d.y), step))
+        const auto stepLength = [d]() { return sycl::hypot(d.x, d.y); };
+        if (!crossesWall(wallBetween(wallStart, wallEnd), crossDenom[i], stepLength, step))
             return;
         const float u = stepParam[i];
         if (!(u < nearestStep[i]))
@@ -146,14 +147,14 @@ struct bounceParticles {
         const Point2f vector = pointAt(nearestWallVector, i);
         const Bounce bounce =
             bounceOff(wall.start, vector, sycl::hypot(vector.x, vector.y), nearestWallParam[i], pointAt(velocityCopy, i));
-        const bool startInside = insideWalls(walls, roomEdges, pointAt(startPositions, i));
+        const auto startedInside = [this, i]() { return insideWalls(walls, roomEdges, pointAt(startPositions, i)); };
         const auto inside = [this](Point2f p) { return insideWalls(walls, roomEdges, p); };
         storePoint(bounceNormal, i, bounce.normal);
         normalSpeed[i] = bounce.normalSpeed;
         storePoint(velocityCopy, i, bounce.velocity);
         storePoint(positionCopy, i,
                    placedAfterBounce(wall, bounce.hit, crossDenominator(vector, pointAt(displacement, i)),
-                                     pointAt(positionCopy, i), startInside, inside));
+                                     pointAt(positionCopy, i), startedInside, inside));
     }
 };
 
@@ -204,8 +205,9 @@ struct keepStepIntoRoom {
             return;
         const Point2f start = pointAt(startPositions, i);
         const Point2f velocity = pointAt(startVelocities, i);
+        const auto startedInside = [this, start]() { return insideWalls(walls, roomEdges, start); };
         if (!bouncesIntoRoom(orientation, stepOf(start, velocity, timeStep), pointAt(nearestWallVector, i),
-                             insideWalls(walls, roomEdges, start)))
+                             startedInside))
             return;
         storePoint(positionCopy, i, start);
         storePoint(velocityCopy, i, velocity);
