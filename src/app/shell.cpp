@@ -76,8 +76,10 @@ void Shell::drawOnTop(int windowWidth, int windowHeight) const
     }
     if (state.editing) {
         drawEditorHandles(editor, room, view);
-        DrawRectangle(10, 10, MeasureText("EDITING", 20) + 16, 32, Color{16, 16, 24, 255});
-        DrawText("EDITING", 18, 16, 20, Color{255, 200, 80, 255});
+        // Below the frame-rate line when it shows, so that neither hides the other.
+        const int top = state.showFps ? fpsCounterTop + 28 : 10;
+        DrawRectangle(10, top, MeasureText("EDITING", 20) + 16, 32, Color{16, 16, 24, 255});
+        DrawText("EDITING", 18, top + 6, 20, Color{255, 200, 80, 255});
     }
     drawNotice(notice, windowWidth, windowHeight);
 }
