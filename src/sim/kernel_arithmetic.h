@@ -5,7 +5,7 @@
 // same order, so that they give the same bits.
 //
 //   reference step                    shared arithmetic
-//   predictSteps                      advanced, stepOf
+//   predictSteps                      advanced, stepFrom
 //   intersectWall + keepNearestHit    crossesWall (the one crossing test), crossingOf
 //   bounceParticles                   bounceOff, placedAfterBounce
 //   keepNearestOtherHit               leavesRoom, sameWall
@@ -14,7 +14,8 @@
 //   keepInRoom                        leftTheRoom, nearAWall, turnBack
 //
 // The library is compiled with IEEE evaluation (no contraction, no
-// reassociation): the range tests are written so that a NaN fails them.
+// reassociation): the comparisons are written so that a NaN fails them, and a
+// NaN point lies on no side of a line (orientation gives 0), so meets no wall.
 #pragma once
 
 #include "geometry.h"

@@ -6,7 +6,7 @@
 // updateParticle there, and as the reference passes:
 //
 //   reference step                    8 lanes
-//   predictSteps                      stepOf per lane
+//   predictSteps                      stepFrom per lane
 //   intersectWall + keepNearestHit    crossAnyWall (all lanes, exact), then nearestCrossing (lanes that cross);
 //                                     with a grid, nearestCrossing of each step's cells
 //   bounceParticles, keepStepIntoRoom,

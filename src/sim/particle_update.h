@@ -3,7 +3,7 @@
 // gives the same bits. Where the reference passes' steps went:
 //
 //   reference step                    here
-//   predictSteps                      stepOf (kernel_arithmetic.h)
+//   predictSteps                      stepFrom (kernel_arithmetic.h)
 //   intersectWall + keepNearestHit    nearestCrossing (of the walls the step's grid cells list)
 //   bounceParticles                   bounceUntilClear, round 0
 //   keepStepIntoRoom                  bounceUntilClear, round 0: bouncesIntoRoom

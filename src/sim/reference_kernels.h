@@ -4,7 +4,7 @@
 // launch; this is where each step went:
 //
 //   reference step                    scalar (particle_update.h)       8 lanes (lane_update.h)
-//   predictSteps                      stepOf                           stepOf per lane
+//   predictSteps                      stepFrom                         stepFrom per lane
 //   intersectWall + keepNearestHit    nearestCrossing                  crossAnyWall, then nearestCrossing
 //   bounceParticles                   bounceUntilClear, round 0        the same, per lane
 //   keepStepIntoRoom                  bounceUntilClear, round 0        the same, per lane
