@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -275,6 +276,26 @@ TEST(InsideCorners, EvenOddRuleOnClosedListsOnly)
     EXPECT_FALSE(insideCorners({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {5, 5}));
     EXPECT_FALSE(insideCorners({{0, 0}, {10, 0}, {0, 0}}, {5, 0}));
     EXPECT_FALSE(insideCorners({}, {0, 0}));
+}
+
+// The sweep's last resort: a point that the inside test puts inside the room,
+// for rooms wide and thin, with notches, and far off; none where nothing is inside.
+TEST(PointInside, LiesInsideEveryRoomThatHasAnInside)
+{
+    const std::vector<PointList> rooms{
+        square,
+        {{200, 540}, {1700, 538}, {1700, 542}, {200, 540}},
+        {{100, 100}, {1800, 100}, {1800, 980}, {1000, 980}, {960, 200}, {920, 980}, {100, 980}, {100, 100}},
+        {{8e6f, -5e6f}, {8e6f + 0.5f, -5e6f}, {8e6f + 0.5f, -5e6f + 0.5f}, {8e6f, -5e6f}},
+    };
+    for (const PointList& room : rooms) {
+        const std::optional<Point2f> inside = Geometry::pointInside(room);
+        ASSERT_TRUE(inside.has_value()) << room.size() << " corners";
+        EXPECT_TRUE(insideCorners(room, *inside)) << inside->x << ", " << inside->y;
+    }
+    EXPECT_FALSE(Geometry::pointInside({{0, 0}, {10, 0}, {10, 10}, {0, 10}}).has_value());
+    EXPECT_FALSE(Geometry::pointInside({{0, 0}, {10, 0}, {20, 0}, {0, 0}}).has_value());
+    EXPECT_FALSE(Geometry::pointInside({}).has_value());
 }
 
 // The default room and clouds for a long run: TALVINE_ROOM_UPDATES updates
