@@ -70,15 +70,6 @@ Room dyingFieldsRoom()
     return room;
 }
 
-// The shipped flower's 1,200 corners, with a smaller cloud near a petal's tip.
-Room flowerScene()
-{
-    Room room(1920, 1080, 60);
-    room.loadRoom("rooms/flower.room");
-    room.initField({600, 1690, 541, 0, 360, 0, 0, "green"});
-    return room;
-}
-
 // A star of 30 spikes: walls of 400 px running across many cells at every angle.
 Room spikedRoom()
 {
@@ -121,23 +112,23 @@ TEST_P(FusedPass, MovesEveryParticleAsTheReferencePassesDo)
     usePasses(Passes::fused);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rooms, FusedPass,
-                         ::testing::Values(RoomCase{"DefaultRoom", Testing::defaultRoom, 0.0f},
-                                           RoomCase{"NonConvexRoom", [] { return Testing::notchedRoom(3000); }, 0.0f},
-                                           RoomCase{"TurningRoom", Testing::defaultRoom, Testing::turnPerUpdate},
-                                           RoomCase{"UnevenFields", unevenFieldsRoom, 0.0f},
-                                           RoomCase{"DyingFields", dyingFieldsRoom, 0.0f, 1000, 260},
-                                           RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate, 1000,
-                                                    260},
-                                           RoomCase{"FlowerTurning", flowerScene, Testing::turnPerUpdate, 300, 30},
-                                           RoomCase{"Ellipse2000",
-                                                    [] {
-                                                        return Testing::ellipseRoom(2000, 1000, {960, 110});
-                                                    },
-                                                    0.0f, 100, 25},
-                                           RoomCase{"WallsAcrossCells", spikedRoom, 0.0f, 500},
-                                           RoomCase{"GridFieldsThatDie", dyingGridFieldsRoom, 0.0f, 400}),
-                         [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, FusedPass,
+    ::testing::Values(RoomCase{"DefaultRoom", Testing::defaultRoom, 0.0f},
+                      RoomCase{"NonConvexRoom", [] { return Testing::notchedRoom(3000); }, 0.0f},
+                      RoomCase{"TurningRoom", Testing::defaultRoom, Testing::turnPerUpdate},
+                      RoomCase{"UnevenFields", unevenFieldsRoom, 0.0f},
+                      RoomCase{"DyingFields", dyingFieldsRoom, 0.0f, 1000, 260},
+                      RoomCase{"DyingFieldsTurning", dyingFieldsRoom, Testing::turnPerUpdate, 1000, 260},
+                      RoomCase{"FlowerTurning", Testing::flowerRoom, Testing::turnPerUpdate, 300, 30},
+                      RoomCase{"Ellipse2000",
+                               [] {
+                                   return Testing::ellipseRoom(2000, 1000, {960, 110});
+                               },
+                               0.0f, 100, 25},
+                      RoomCase{"WallsAcrossCells", spikedRoom, 0.0f, 500},
+                      RoomCase{"GridFieldsThatDie", dyingGridFieldsRoom, 0.0f, 400}),
+    [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });
 
 // passesInUse reads TALVINE_PASSES until usePasses decides, so each case runs in a fresh child process.
 void expectPassesFromEnvironment(const char* value, const std::function<bool()>& check)
@@ -179,6 +170,33 @@ TEST(PassChoice, UnknownNameIsAnErrorNamingTheChoices)
             return false;
         });
     }
+}
+
+// lanesInUse reads TALVINE_LANES once, like the passes; wide lanes run only where the CPU has them.
+TEST(LaneChoice, EnvironmentChoosesAndUseLanesOverrides)
+{
+    const Lanes wideWhereAvailable = wideLanesAvailable() ? Lanes::wide : Lanes::plain;
+    const auto lanesAre = [](Lanes expected) {
+        return [expected] { return lanesInUse() == expected ? std::string() : std::string("other lanes in use\n"); };
+    };
+    Testing::expectInFreshProcess("TALVINE_LANES", nullptr, lanesAre(wideWhereAvailable));
+    Testing::expectInFreshProcess("TALVINE_LANES", "wide", lanesAre(wideWhereAvailable));
+    Testing::expectInFreshProcess("TALVINE_LANES", "plain", lanesAre(Lanes::plain));
+    Testing::expectInFreshProcess("TALVINE_LANES", "plain", [&] {
+        useLanes(Lanes::wide);
+        return lanesAre(wideWhereAvailable)();
+    });
+    Testing::expectInFreshProcess("TALVINE_LANES", "narrow", [] {
+        try {
+            lanesInUse();
+        } catch (const std::invalid_argument& error) {
+            const std::string what = error.what();
+            if (what.find("narrow") != std::string::npos && what.find("wide") != std::string::npos &&
+                what.find("plain") != std::string::npos)
+                return std::string();
+        }
+        return std::string("no error naming the choices\n");
+    });
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The library rounds every product and sum on its own, whatever CPU it is
-// built for: the turned corners and a free particle's move hold the bits of
-// the plain formulas, each step rounded to float. Here every step is stored
-// through a volatile float, which no compiler may fuse with the next one; a
-// library whose products and sums were fused into multiply-adds (contraction,
-// or an instruction set with FMA and no -mno-fma) differs in the last bit.
+// built for and whichever lanes its update runs on: the turned corners and a
+// free particle's move hold the bits of the plain formulas, each step rounded
+// to float, and whole rooms move on wide lanes as on plain ones. Here every
+// step is stored through a volatile float, which no compiler may fuse with the
+// next one; a library whose products and sums were fused into multiply-adds
+// (contraction, or an instruction set with FMA and no -mno-fma) differs in the
+// last bit.
+#include "passes.h"
+#include "room_fixtures.h"
 #include "talvineCL.h"
 #include "test_support.h"
 
@@ -12,7 +16,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 
 namespace Talvine {
 namespace {
@@ -65,7 +72,26 @@ TEST_F(PlainArithmetic, TurnedCornersHoldThePlainFormulasBits)
     EXPECT_EQ(differing, 0) << "of " << corners.size() << " corners";
 }
 
-TEST_F(PlainArithmetic, FreeParticlesMoveByThePlainFormulasBits)
+// Each test on the plain lanes and on the wide ones, where the CPU has them.
+class OnEachLanes : public RoomSettingsTest, public ::testing::WithParamInterface<Lanes> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Lanes::wide && !wideLanesAvailable())
+            GTEST_SKIP() << "this CPU or build has no wide lanes";
+        useLanes(GetParam());
+    }
+    void TearDown() override { useLanes(Lanes::wide); }
+};
+
+std::string lanesName(const ::testing::TestParamInfo<Lanes>& info)
+{
+    return info.param == Lanes::wide ? "Wide" : "Plain";
+}
+
+using FreeParticles = OnEachLanes;
+
+TEST_P(FreeParticles, MoveByThePlainFormulasBits)
 {
     // Far from every wall of a large square, in every direction, at speeds
     // whose products round.
@@ -97,6 +123,89 @@ TEST_F(PlainArithmetic, FreeParticlesMoveByThePlainFormulasBits)
         differing += bitsOf(positions[i].x) != bitsOf(expected.x) || bitsOf(positions[i].y) != bitsOf(expected.y);
     }
     EXPECT_EQ(differing, 0) << "of " << start.size() << " particles";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes, FreeParticles, ::testing::Values(Lanes::plain, Lanes::wide), lanesName);
+
+struct LanesCase {
+    std::string name;
+    std::function<Room()> make;
+    float turn;
+    int updates = 40;
+};
+
+void PrintTo(const LanesCase& c, std::ostream* out) { *out << c.name; }
+
+// A room of four walls, too few for the wall grid, whose clouds bounce from their first updates.
+Room squareRoom()
+{
+    Room room = Testing::roomOf({{860, 440}, {1060, 440}, {1060, 640}, {860, 640}});
+    room.initField({500, 1050, 540, 0, 360, 0, 0, "red"});
+    room.initField({13, 870, 630, 30, 90, 0, 0, "blue"});
+    return room;
+}
+
+// Wide lanes against plain ones, where the CPU has wide lanes.
+class WideAgainstPlain : public RoomSettingsTest {
+protected:
+    void SetUp() override
+    {
+        if (!wideLanesAvailable())
+            GTEST_SKIP() << "this CPU or build has no wide lanes";
+    }
+    void TearDown() override { useLanes(Lanes::wide); }
+};
+
+class WideLanes : public WideAgainstPlain, public ::testing::WithParamInterface<LanesCase> {};
+
+TEST_P(WideLanes, MoveEveryParticleAsThePlainLanesDo)
+{
+    const LanesCase& c = GetParam();
+    Room wide = c.make();
+    Room plain = c.make();
+    for (int update = 1; update <= c.updates; ++update) {
+        for (auto [room, lanes] : {std::pair{&wide, Lanes::wide}, std::pair{&plain, Lanes::plain}}) {
+            useLanes(lanes);
+            room->updateFields();
+            if (c.turn != 0.0f)
+                room->rotateRoom(c.turn);
+        }
+        ASSERT_TRUE(Testing::sameParticles(wide, plain)) << "after update " << update;
+    }
+    // The comparison covered bounces, not only free moves.
+    const Room start = c.make();
+    bool bounced = false;
+    for (int f = 0; f < start.getFieldCount(); ++f)
+        bounced = bounced || !Testing::sameBits(wide.getField(f).getVelocities(), start.getField(f).getVelocities());
+    EXPECT_TRUE(bounced);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, WideLanes,
+                         ::testing::Values(LanesCase{"SquareWithoutGrid", squareRoom, 0.0f},
+                                           LanesCase{"DefaultRoomTurning", Testing::defaultRoom, Testing::turnPerUpdate,
+                                                     200},
+                                           LanesCase{"FlowerTurning", Testing::flowerRoom, Testing::turnPerUpdate},
+                                           LanesCase{"Ellipse2000",
+                                                     [] {
+                                                         return Testing::ellipseRoom(2000, 1000, {960, 110});
+                                                     },
+                                                     0.0f}),
+                         [](const ::testing::TestParamInfo<LanesCase>& caseInfo) { return caseInfo.param.name; });
+
+// A field updated on its own, outside a room's launch, on both lanes.
+TEST_F(WideAgainstPlain, FieldsUpdatedAloneMoveAsOnPlainLanes)
+{
+    const Room room = Testing::notchedRoom(3000);
+    ParticleField wide = room.getField(0);
+    ParticleField plain = room.getField(0);
+    for (int update = 1; update <= 40; ++update) {
+        useLanes(Lanes::wide);
+        wide.updateField(room.getCorners());
+        useLanes(Lanes::plain);
+        plain.updateField(room.getCorners());
+        ASSERT_TRUE(Testing::sameBits(wide.getPositions(), plain.getPositions())) << "after update " << update;
+        ASSERT_TRUE(Testing::sameBits(wide.getVelocities(), plain.getVelocities())) << "after update " << update;
+    }
 }
 
 } // namespace

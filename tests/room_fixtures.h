@@ -25,6 +25,16 @@ inline Room defaultRoom()
     return room;
 }
 
+// The shipped flower's 1,200 corners, with a cloud of 600 near a petal's tip
+// that bounces from its first updates.
+inline Room flowerRoom()
+{
+    Room room(1920, 1080, 60);
+    room.loadRoom("rooms/flower.room");
+    room.initField({600, 1690, 541, 0, 360, 0, 0, "green"});
+    return room;
+}
+
 // A block with a notch cut up from its lower edge; one cloud starts in the upper bar.
 inline Room notchedRoom(std::int32_t particles)
 {

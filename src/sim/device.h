@@ -3,6 +3,7 @@
 // with it (the fused pass), and the copy and kernel-launch steps.
 #pragma once
 
+#include "passes.h"
 #include "talvineCL.h"
 
 #include <sycl/sycl.hpp>
@@ -126,6 +127,45 @@ void submitKernel(sycl::queue& queue, std::size_t workItems, const Kernel& kerne
     queue.submit([&](sycl::handler& handler) { handler.parallel_for(sycl::range<1>(workItems), kernel); });
 #endif
 }
+
+#ifdef TALVINE_WIDE_LANES
+// A kernel whose work-items run on AVX2's 256-bit vectors when launched wide:
+// runWide is compiled for AVX2 and inlines everything the kernel calls
+// (flatten), so the lane loops take eight floats an instruction instead of
+// four. AVX2 brings no fused multiply-add (that is the FMA extension, which
+// -mno-fma keeps out besides), so the bits are those of the plain call, which
+// any x86-64 runs. The update measured 10 to 13 % faster on one thread on wide
+// lanes; the sweep measured slower on them and launches plain.
+template <typename Kernel>
+struct OnLanes {
+    Kernel kernel;
+    bool wide;
+
+    void operator()(sycl::id<1> id) const
+    {
+        if (wide)
+            runWide(id);
+        else
+            kernel(id);
+    }
+
+    [[gnu::target("avx2"), gnu::flatten]] void runWide(sycl::id<1> id) const { kernel(id); }
+};
+
+// The kernel on the lanes in use (lanesInUse).
+template <typename Kernel>
+OnLanes<Kernel> onLanesInUse(const Kernel& kernel)
+{
+    return {kernel, lanesInUse() == Lanes::wide};
+}
+#else
+// Where a SYCL compiler builds the kernels its own way, or off x86-64, the kernel as it is.
+template <typename Kernel>
+const Kernel& onLanesInUse(const Kernel& kernel)
+{
+    return kernel;
+}
+#endif
 
 // One kernel over range<1>(workItems), then a wait.
 template <typename Kernel>

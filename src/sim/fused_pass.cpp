@@ -26,7 +26,7 @@ void ParticleField::ColCode::submitCollideAndMove(const PointList& walls)
     Device::submitCopy(q, memory.velocities.get(), velocities.data(), Device::bytesOf(velocities));
     const Kernels::FieldParticles particles{memory.positions.get(), memory.velocities.get(), memory.rescues.get(), n,
                                             interval};
-    Device::submitKernel(q, Kernels::blocksOf(n), Kernels::updateParticles{room, particles});
+    Device::submitKernel(q, Kernels::blocksOf(n), Device::onLanesInUse(Kernels::updateParticles{room, particles}));
     Device::submitCopy(q, positions.data(), memory.positions.get(), Device::bytesOf(positions));
     Device::submitCopy(q, velocities.data(), memory.velocities.get(), Device::bytesOf(velocities));
 }

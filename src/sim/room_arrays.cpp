@@ -65,7 +65,8 @@ void RoomArrays::submitUpdateFields(sycl::queue& queue, const PointList& corners
     if (blocks == 0)
         return;
     const Kernels::RoomWalls room = walls.of(queue, corners);
-    Device::submitKernel(queue, blocks, Kernels::updateFields{room, fieldTable.get(), tableOnDevice.size()});
+    Device::submitKernel(queue, blocks,
+                         Device::onLanesInUse(Kernels::updateFields{room, fieldTable.get(), tableOnDevice.size()}));
     submitParticlesOut(queue);
 }
 
