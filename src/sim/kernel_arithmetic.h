@@ -186,14 +186,14 @@ inline bool meetsWall(Point2f wallStart, Point2f wallEnd, Point2f p, Point2f q)
 }
 
 // The one test of whether a step (of length stepLength(), and cross(wall,
-// step) `denominator`) crosses a wall: wall and step are not (nearly)
-// parallel, and they meet exactly. The crossing's parameters (crossingOf)
-// only order the crossings of a step.
+// step) `denominator`) crosses a wall, given whether the two meet (meetsWall):
+// they meet, and are not (nearly) parallel. The crossing's parameters
+// (crossingOf) only order the crossings of a step.
 template <typename StepLength>
-bool crossesWall(const Wall& wall, float denominator, const StepLength& stepLength, const Step& step)
+bool crossesWall(bool meets, const Wall& wall, float denominator, const StepLength& stepLength)
 {
-    // Most walls are told apart by the sides of the step's ends: the length only for the rest.
-    return meetsWall(wall.start, wall.end, step.from, step.to) && crossesLine(denominator, wall.length, stepLength());
+    // Most walls are told apart by where they meet the step: the length only for the rest.
+    return meets && crossesLine(denominator, wall.length, stepLength());
 }
 
 struct Bounce {

@@ -210,7 +210,7 @@ inline MovedLanes moveThroughGrid(const RoomWalls& room, float timeStep, std::si
         const CellSpan span = cellsReached(room.grid, start[lane], step[lane]);
         const Hit hit = nearestCrossingIn(room, span, {start[lane], predicted[lane], step[lane]}, nullptr);
         result.moved[lane] = moveFrom(room, timeStep, start[lane], startVelocity[lane], hit);
-        result.endInside[lane] = !mayHaveLeft(room, span, hit) || insideRoom(room, result.moved[lane].position);
+        result.endInside[lane] = !mayHaveLeft(hit) || insideRoom(room, result.moved[lane].position);
     }
     return result;
 }

@@ -39,9 +39,10 @@ struct Hit {
     float wallParam;
     float stepParam;
     float denominator; // cross(wall, step)
+    bool metAWall;     // the step meets a wall it was tested against, crossing it or (nearly) parallel to it
 };
 
-inline constexpr Hit noHit{nullptr, 0.0f, noCrossing, 0.0f};
+inline constexpr Hit noHit{nullptr, 0.0f, noCrossing, 0.0f, false};
 
 // The wall that the step crosses (crossesWall) nearest along it (the first in
 // the list on equal u), among the walls k that forEachCandidate(visit) calls
@@ -59,9 +60,12 @@ Hit nearestAmong(const Wall* walls, const ForEachCandidate& forEachCandidate, co
         return length;
     };
     Hit nearest = noHit;
+    bool metAWall = false;
     forEachCandidate([&](std::size_t k) {
         const Wall& wall = walls[k];
-        if (!crossesWall(wall, crossDenominator(wall.vector, step.vector), stepLength, step))
+        const bool meets = meetsWall(wall.start, wall.end, step.from, step.to);
+        metAWall = metAWall || meets;
+        if (!crossesWall(meets, wall, crossDenominator(wall.vector, step.vector), stepLength))
             return;
         const Crossing crossing = crossingOf(wall.start, wall.vector, step.from, step.vector);
         // On equal u the wall earlier in the list wins, whatever the order of the visits.
@@ -72,8 +76,9 @@ Hit nearestAmong(const Wall* walls, const ForEachCandidate& forEachCandidate, co
         if (excluded != nullptr && (!leavesRoom(crossing.denominator, orientation) ||
                                     sameWall(wall.start, wall.vector, excluded->start, excluded->vector)))
             return;
-        nearest = {&wall, crossing.wallParam, crossing.stepParam, crossing.denominator};
+        nearest = {&wall, crossing.wallParam, crossing.stepParam, crossing.denominator, false};
     });
+    nearest.metAWall = metAWall;
     return nearest;
 }
 
@@ -175,14 +180,12 @@ inline void settleInRoom(const RoomWalls& room, Point2f start, Point2f startVelo
         rescues += 1;
 }
 
-// Where a particle that started inside can have left the room: its step
-// bounced, or the cells it reaches list a wall. Anywhere else it is still
-// inside (and one that started outside cannot have left), so that the inside
+// Where a particle can have changed sides of the room's walls: its step
+// bounced, or met a wall (one nearly parallel to it, which the crossing test
+// passes over). A step that meets no wall stays on one side of every wall, so
+// it ends inside the room exactly where it started inside, and the inside
 // test of where it ended is not needed.
-inline bool mayHaveLeft(const RoomWalls& room, const CellSpan& span, const Hit& first)
-{
-    return first.wall != nullptr || anyWallIn(room.grid, span);
-}
+inline bool mayHaveLeft(const Hit& first) { return first.wall != nullptr || first.metAWall; }
 
 // The whole update of one particle: predict its step, find the nearest
 // crossed wall, bounce, test the new step again (up to maxBounces bounces),
@@ -196,7 +199,7 @@ inline void updateParticle(const RoomWalls& room, float timeStep, Point2f& posit
     const CellSpan span = cellsReached(room.grid, start, step.vector);
     const Hit first = nearestCrossingIn(room, span, step, nullptr);
     Moved moved = moveFrom(room, timeStep, start, startVelocity, first);
-    const bool endInside = !mayHaveLeft(room, span, first) || insideRoom(room, moved.position);
+    const bool endInside = !mayHaveLeft(first) || insideRoom(room, moved.position);
     settleInRoom(room, start, startVelocity, endInside, moved, rescues);
     position = moved.position;
     velocity = moved.velocity;

@@ -105,7 +105,8 @@ struct keepNearestHit {
         const Point2f d = pointAt(displacement, i);
         const Step step{pointAt(positionCopy, i), pointAt(predicted, i), d};
         const auto stepLength = [d]() { return sycl::hypot(d.x, d.y); };
-        if (!crossesWall(wallBetween(wallStart, wallEnd), crossDenom[i], stepLength, step))
+        const bool meets = meetsWall(wallStart, wallEnd, step.from, step.to);
+        if (!crossesWall(meets, wallBetween(wallStart, wallEnd), crossDenom[i], stepLength))
             return;
         const float u = stepParam[i];
         if (!(u < nearestStep[i]))
