@@ -798,8 +798,7 @@ TEST_F(Rendering, ABlurShaderThatDoesNotCompileIsReportedOnceAndTheBlurredModeDr
             std::filesystem::temp_directory_path() / ("talvine-render-" + std::to_string(::getpid()) + "-" + c.name);
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory / "shaders");
-        for (const char* other :
-             {"shaders/rotate.fs", "shaders/marks.fs", "shaders/halve.fs", "shaders/glow.fs"}) {
+        for (const char* other : {"shaders/rotate.fs", "shaders/marks.fs", "shaders/halve.fs", "shaders/glow.fs"}) {
             std::filesystem::copy_file(other, directory / other);
         }
         if (c.blurFile != nullptr) {

@@ -179,11 +179,12 @@ int run(const Talvine::Options& options)
         {
             // This run's own F12 screenshot is the whole scene, saved below without overwriting.
             const Talvine::RaylibScreenshotTurnedAway turnedAway;
-            render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.look, drawOnTop, [&] {
-                if (updatesWhileDrawing && !lastFrame) {
-                    updates.start(state, room);
-                }
-            });
+            render.drawFrame(room, wallPoints, state.blurOn, state.showWalls, state.showFps, state.look, drawOnTop,
+                             [&] {
+                                 if (updatesWhileDrawing && !lastFrame) {
+                                     updates.start(state, room);
+                                 }
+                             });
         }
         state.exposure = render.getExposure();
         shell.endFrame();

@@ -236,8 +236,8 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
       resolutionLoc(blurShader.GetLocation("resolution")), directionLoc(blurShader.GetLocation("direction")),
       sharpFrameLoc(addGlowShader.GetLocation("sharpFrame")),
       blurCompiled(reportGlowCompiled({&halveShader, &blurShader, &addGlowShader}, glowFiles.has_value())),
-      marksCompiled(IsShaderValid(marksShader)),
-      particles(frameWidth, frameHeight), marksTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8),
+      marksCompiled(IsShaderValid(marksShader)), particles(frameWidth, frameHeight),
+      marksTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8),
       lightTexture(frameWidth, frameHeight, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8)
 {
     const Vector2 resolution{static_cast<float>(frameWidth / glowScale), static_cast<float>(frameHeight / glowScale)};

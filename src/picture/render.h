@@ -101,7 +101,7 @@ private:
 
     std::optional<Letterbox> letterbox;
     raylib::RenderTexture sceneTarget;
-    raylib::RenderTexture halfTarget;     // the glow's steps, at half the frame's size
+    raylib::RenderTexture halfTarget; // the glow's steps, at half the frame's size
     raylib::RenderTexture halfBlurTarget;
     LitTiles litAlongRows; // what the halving and the horizontal pass can light
     LitTiles litAround;    // what the vertical pass, and so the picture, can light

@@ -524,9 +524,9 @@ void ParticleImage::showLight(float exposure)
     if (!memory->shownLight)
         throw std::logic_error("the light is shown after Room::addLight has drawn it");
     sycl::queue& queue = ParticleField::ColCode::q_shared();
-    Device::submitKernel(queue, memory->segments(),
-                         toneMapLight{memory->light->get(), memory->shownLight->get(), memory->touched->get(), exposure,
-                                      memory->width});
+    Device::submitKernel(
+        queue, memory->segments(),
+        toneMapLight{memory->light->get(), memory->shownLight->get(), memory->touched->get(), exposure, memory->width});
     queue.wait();
 }
 
