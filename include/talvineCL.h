@@ -249,6 +249,13 @@ DeviceKind parseDeviceKind(std::string_view name);
 void chooseDevice(DeviceKind kind);
 // The name of the shared queue's device, making the queue if it does not exist yet.
 std::string deviceName();
+// Starts the SYCL runtime and keeps it, with the device back ends it loads,
+// for the rest of the process, without choosing a device or making the queue.
+// A program that opens an OpenGL window calls it first: AdaptiveCpp's generic
+// target compiles kernels with an LLVM of its own, and loaded after a driver
+// that brought another (Mesa's llvmpipe), its LLVM ran the driver's LLVM's
+// code and crashed at the first kernel.
+void startDeviceRuntime();
 
 // Thrown where the shared queue is made (the first field update, or
 // deviceName) when the runtime has no device of the kind in force; what()

@@ -116,6 +116,7 @@ int run(const Talvine::Options& options)
     const Talvine::WindowSize shown = options.window.value_or(scene);
     const Talvine::SceneView view(shown, scene);
 
+    Talvine::startDeviceRuntime(); // before the window's OpenGL driver loads
     raylib::Window window(shown.width, shown.height, "talvineCL", 0, LOG_ALL);
     SetTargetFPS(options.framesPerSecond);
     Talvine::RenderResources render(view.box());

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Talvine {
 
@@ -61,6 +62,12 @@ void chooseDevice(DeviceKind kind)
 std::string deviceName()
 {
     return ParticleField::ColCode::q_shared().get_device().get_info<sycl::info::device::name>();
+}
+
+void startDeviceRuntime()
+{
+    // A device alive keeps AdaptiveCpp's runtime, which unloads its back ends when the last one goes.
+    [[maybe_unused]] static const std::vector<sycl::device> devices = sycl::device::get_devices();
 }
 
 sycl::queue& ParticleField::ColCode::q_shared()
