@@ -69,6 +69,21 @@ TEST(DeviceChoice, TheProgramsChoiceWinsOverTheEnvironmentUntilTheQueueExists)
     });
 }
 
+// Starting the runtime before the window chooses no device and reads no
+// TALVINE_DEVICE: the program's choice still wins, and a bad value is still said at the first use.
+TEST(DeviceChoice, StartingTheRuntimeLeavesTheChoiceOpen)
+{
+    expectInFreshProcess("fastest", [] {
+        Talvine::startDeviceRuntime();
+        Talvine::chooseDevice(DeviceKind::any);
+        return Talvine::deviceName().empty() ? std::string("the device has no name\n") : std::string();
+    });
+    expectInFreshProcess("fastest", [] {
+        Talvine::startDeviceRuntime();
+        return expectError<std::invalid_argument>([] { Talvine::deviceName(); }, "unknown device 'fastest'");
+    });
+}
+
 #ifdef TALVINE_SYCL_STANDIN
 // The stand-in's one device is a GPU: it is the default, and "cpu" finds nothing,
 // with the runtime's own message.
