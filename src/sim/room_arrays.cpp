@@ -5,7 +5,6 @@
 #include "col_code.h"
 #include "device.h"
 
-#include <algorithm>
 #include <cstddef>
 
 namespace Talvine {
@@ -27,7 +26,6 @@ std::size_t RoomArrays::submitParticlesIn(sycl::queue& queue)
         return 0;
 
     particles.reserve(queue, 2 * slots, "particles");
-    staging.resize(2 * slots);
     std::size_t next = 0;
     for (ParticleField::ColCode* const record : records) {
         if (record->positions.empty())
@@ -38,10 +36,12 @@ std::size_t RoomArrays::submitParticlesIn(sycl::queue& queue)
         field.particles.positions = particles.get() + first;
         field.particles.velocities = particles.get() + slots + first;
         field.particles.rescues = record->memory.rescues.get();
-        std::copy(record->positions.begin(), record->positions.end(),
-                  staging.begin() + static_cast<std::ptrdiff_t>(first));
-        std::copy(record->velocities.begin(), record->velocities.end(),
-                  staging.begin() + static_cast<std::ptrdiff_t>(slots + first));
+        // Straight from the record: the device copies on all its threads what
+        // a copy through a host staging area would first copy on one.
+        Device::submitCopy(queue, field.particles.positions, record->positions.data(),
+                           Device::bytesOf(record->positions));
+        Device::submitCopy(queue, field.particles.velocities, record->velocities.data(),
+                           Device::bytesOf(record->velocities));
     }
     if (fieldTable.reserve(queue, table.size(), "field table"))
         tableOnDevice.clear();
@@ -50,13 +50,7 @@ std::size_t RoomArrays::submitParticlesIn(sycl::queue& queue)
         Device::submitCopy(queue, fieldTable.get(), table.data(), table.size() * sizeof(Kernels::FieldBlocks));
         table.swap(tableOnDevice);
     }
-    Device::submitCopy(queue, particles.get(), staging.data(), staging.size() * sizeof(Point2f));
     return blocks;
-}
-
-void RoomArrays::submitParticlesOut(sycl::queue& queue)
-{
-    Device::submitCopy(queue, staging.data(), particles.get(), staging.size() * sizeof(Point2f));
 }
 
 void RoomArrays::submitUpdateFields(sycl::queue& queue, const PointList& corners)
@@ -67,10 +61,9 @@ void RoomArrays::submitUpdateFields(sycl::queue& queue, const PointList& corners
     const Kernels::RoomWalls room = walls.of(queue, corners);
     Device::submitKernel(queue, blocks,
                          Device::onLanesInUse(Kernels::updateFields{room, fieldTable.get(), tableOnDevice.size()}));
-    submitParticlesOut(queue);
 }
 
-void RoomArrays::storeResults() const
+void RoomArrays::storeResults(sycl::queue& queue) const
 {
     if (slots == 0)
         return;
@@ -79,13 +72,12 @@ void RoomArrays::storeResults() const
         if (record->positions.empty())
             continue;
         const std::size_t first = tableOnDevice[next++].firstBlock * Kernels::lanes;
-        const auto positions = staging.begin() + static_cast<std::ptrdiff_t>(first);
-        const auto velocities = staging.begin() + static_cast<std::ptrdiff_t>(slots + first);
-        std::copy(positions, positions + static_cast<std::ptrdiff_t>(record->positions.size()),
-                  record->positions.begin());
-        std::copy(velocities, velocities + static_cast<std::ptrdiff_t>(record->velocities.size()),
-                  record->velocities.begin());
+        Device::submitCopy(queue, record->positions.data(), particles.get() + first,
+                           Device::bytesOf(record->positions));
+        Device::submitCopy(queue, record->velocities.data(), particles.get() + slots + first,
+                           Device::bytesOf(record->velocities));
     }
+    queue.wait();
 }
 
 } // namespace Talvine

@@ -16,9 +16,9 @@ namespace Talvine {
 
 // The fused update, and the sweep, of all the fields of a room at once: their
 // particles side by side in one device array, each field's starting on a
-// block of its own, so that an update or a sweep is one copy in, one kernel
-// and one copy out (and a copy of the walls or of the field table when they
-// changed). It lives as long as the room
+// block of its own, so that an update or a sweep is one launch, with a copy in
+// and out of each list (and a copy of the walls or of the field table when
+// they changed). It lives as long as the room
 // and grows with it, so that a steady update allocates nothing.
 class RoomArrays {
 public:
@@ -37,15 +37,14 @@ public:
     // differ in length, and std::length_error as submitUpdateFields.
     void submitSweep(sycl::queue& queue, const PointList& before, const PointList& after, Point2f center, float sine,
                      float cosine);
-    // Once the queue has drained: the updated particles back into the records.
-    void storeResults() const;
+    // Once the queue has drained without error: the updated particles back
+    // into the records, waited for.
+    void storeResults(sycl::queue& queue) const;
 
 private:
     // Lays the records' particles out side by side and submits their copy in,
     // and the field table's when it changed. Returns the blocks they fill.
     std::size_t submitParticlesIn(sycl::queue& queue);
-    // Submits the copy of the particles back into the staging area.
-    void submitParticlesOut(sycl::queue& queue);
 
     DeviceWalls walls;
     // Every field's positions, then every field's velocities, in the same places.
@@ -54,7 +53,6 @@ private:
     std::vector<Kernels::FieldBlocks> tableOnDevice; // what fieldTable holds, alive until the queue drains
     std::vector<Kernels::FieldBlocks> table;         // this update's
     std::size_t slots = 0;                           // particle places of this update, blocks filled up
-    PointList staging;                               // host side of the particle copies
 };
 
 } // namespace Talvine

@@ -43,7 +43,7 @@ void runOnArrays(RoomArrays& arrays, std::vector<ParticleField>& fields, const W
         throw;
     }
     q.wait();
-    arrays.storeResults();
+    arrays.storeResults(q);
 }
 
 } // namespace

@@ -37,7 +37,6 @@ void RoomArrays::submitSweep(sycl::queue& queue, const PointList& before, const 
                                     interior.has_value(),
                                     interior.value_or(Point2f{0.0f, 0.0f})};
     Device::submitKernel(queue, blocks, Kernels::sweepFields{turn, fieldTable.get(), tableOnDevice.size()});
-    submitParticlesOut(queue);
 }
 
 } // namespace Talvine
