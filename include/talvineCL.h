@@ -126,7 +126,7 @@ public:
     // After either drawing: where it lit anything. Each row is cut into
     // segments of segmentWidth pixels (the last may be shorter); one flag a
     // segment, row after row, is nonzero where a pixel of the segment is lit.
-    static constexpr int segmentWidth = 64;
+    static constexpr int segmentWidth = 16;
     int getSegmentsPerRow() const;
     const std::uint32_t* getLitSegments() const;
 

@@ -15,9 +15,9 @@ using Talvine::LitTiles;
 using Talvine::Point2f;
 
 // Four columns and three rows of tiles, the last of each cut short by the frame's edge.
-constexpr int frameWidth = 3 * LitTiles::tileSize + 8;
-constexpr int frameHeight = 2 * LitTiles::tileSize + 8;
-constexpr int tile = LitTiles::tileSize;
+constexpr int tile = LitTiles::largestTile;
+constexpr int frameWidth = 3 * tile + 8;
+constexpr int frameHeight = 2 * tile + 8;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 

@@ -50,12 +50,12 @@ std::optional<Segment> clipped(Segment s, double left, double top, double right,
 
 } // namespace
 
-LitTiles::LitTiles(int width, int height, int horizontalReach, int verticalReach)
-    : frameWidth(width), frameHeight(height), reachX(horizontalReach), reachY(verticalReach),
+LitTiles::LitTiles(int width, int height, int horizontalReach, int verticalReach, int tile)
+    : frameWidth(width), frameHeight(height), reachX(horizontalReach), reachY(verticalReach), tileSize(tile),
       columns((width + tileSize - 1) / tileSize), rows((height + tileSize - 1) / tileSize),
       tiles(static_cast<std::size_t>(columns * rows), Light::dark)
 {
-    assert(2 * std::max(reachX, reachY) + 2 <= tileSize);
+    assert(tileSize <= largestTile && 2 * std::max(reachX, reachY) + 2 <= tileSize);
 }
 
 void LitTiles::clear() { std::fill(tiles.begin(), tiles.end(), Light::dark); }

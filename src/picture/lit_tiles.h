@@ -28,15 +28,12 @@ struct PixelRect {
 class LitTiles {
 public:
     // The size of the bins a software rasteriser such as Mesa's splits its work
-    // into, so that a run covers whole bins of its own. Smaller tiles skip more
-    // of the dark pixels between scattered particles, which pays on two cores
-    // (16 px: a frame a third faster), but their many small quads made a
-    // 15-core frame about 1 ms slower, and that one has less time to spare.
-    // Light must reach less than half a tile.
-    static constexpr int tileSize = 64;
+    // into, and the largest tile: runs of such tiles cover whole bins of their own.
+    static constexpr int largestTile = 64;
 
-    // Light reaches reachX pixels to either side of what shines and reachY above and below it.
-    LitTiles(int frameWidth, int frameHeight, int reachX, int reachY);
+    // Light reaches reachX pixels to either side of what shines and reachY
+    // above and below it, less than half a tile; tiles are `tileSize` pixels square.
+    LitTiles(int frameWidth, int frameHeight, int reachX, int reachY, int tileSize = largestTile);
 
     void clear();
     // The pixels from `first` to `last`, both included and at most a pixel apart, shine.
@@ -91,6 +88,7 @@ private:
     int frameHeight;
     int reachX;
     int reachY;
+    int tileSize;
     int columns;
     int rows;
     // Not a character type, which could alias the other members and make every store reload them.
@@ -107,7 +105,7 @@ inline std::optional<Pixel> pixelHolding(Point2f p, int frameWidth, int frameHei
     }
     // Shifted to be positive, a coordinate's floor is its truncation, without
     // a library call; in double precision the shift is exact.
-    constexpr int beyond = LitTiles::tileSize;
+    constexpr int beyond = LitTiles::largestTile;
     const auto floorWithin = [](float coordinate, int frameSize) {
         const double within =
             std::clamp(static_cast<double>(coordinate), -double{beyond}, static_cast<double>(frameSize + beyond));

@@ -6,6 +6,7 @@
 
 #include <raylib.h>
 #include <rlgl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -89,6 +90,25 @@ constexpr int glowReach = 6;
 constexpr int halvingReach = 1;
 constexpr int lineSlack = 1;
 
+// The lit tiles' size for the cores the program may run on. A software
+// rasteriser on few cores is bound by the pixels it shades, and 16-pixel tiles,
+// skipping more of the dark ones between scattered particles, made frames on
+// 2 and 4 cores up to a third faster; on 8 cores both sizes were as fast, and
+// on 15 the default frame was about 1 ms slower with them, their many small
+// quads costing more than the pixels they skip.
+int tileSizeForTheseCores()
+{
+    constexpr int fewCores = 8;
+    constexpr int smallTile = 16;
+    static const int size = [] {
+        cpu_set_t usable;
+        CPU_ZERO(&usable);
+        const bool known = sched_getaffinity(0, sizeof usable, &usable) == 0;
+        return known && CPU_COUNT(&usable) < fewCores ? smallTile : LitTiles::largestTile;
+    }();
+    return size;
+}
+
 // A pass shades the lit tiles over a cleared target: the software rasteriser
 // clears a pixel far faster than it shades one black, and nothing can light
 // the tiles left dark. The pass's colours are opaque, so blending would change
@@ -103,9 +123,10 @@ bool holdsParticles(const Room& room)
     return false;
 }
 
-// Calls light(first, last) with the first and last pixel of each row segment the image lit.
+// Calls light(first, last) with the first and last pixel of each run of
+// neighbouring row segments the image lit: a crowded frame lights long runs.
 template <typename Light>
-void forEachLitSegment(const ParticleImage& image, const Light& light)
+void forEachLitSpan(const ParticleImage& image, const Light& light)
 {
     const std::uint32_t* lit = image.getLitSegments();
     if (lit == nullptr) {
@@ -113,12 +134,20 @@ void forEachLitSegment(const ParticleImage& image, const Light& light)
     }
     const int perRow = image.getSegmentsPerRow();
     for (int row = 0; row < image.getHeight(); ++row) {
-        for (int segment = 0; segment < perRow; ++segment) {
-            if (lit[row * perRow + segment] != 0) {
-                const int left = segment * ParticleImage::segmentWidth;
-                const int right = std::min(left + ParticleImage::segmentWidth, image.getWidth()) - 1;
-                light(Pixel{left, row}, Pixel{right, row});
+        const std::uint32_t* const segments = lit + static_cast<std::ptrdiff_t>(row) * perRow;
+        int segment = 0;
+        while (segment < perRow) {
+            if (segments[segment] == 0) {
+                ++segment;
+                continue;
             }
+            int end = segment + 1;
+            while (end < perRow && segments[end] != 0) {
+                ++end;
+            }
+            const int right = std::min(end * ParticleImage::segmentWidth, image.getWidth()) - 1;
+            light(Pixel{segment * ParticleImage::segmentWidth, row}, Pixel{right, row});
+            segment = end;
         }
     }
 }
@@ -227,9 +256,9 @@ FrameTexture::~FrameTexture() { UnloadTexture(texture); }
 RenderResources::RenderResources(std::optional<Letterbox> fit)
     : letterbox(fit), sceneTarget(frameWidth, frameHeight), halfTarget(frameWidth / glowScale, frameHeight / glowScale),
       halfBlurTarget(frameWidth / glowScale, frameHeight / glowScale),
-      litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, halvingReach + lineSlack),
-      litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack),
-      litParticles(frameWidth, frameHeight, 0, 0), glowFiles(findGlowShaders()), halveShader(glowShader(glowFiles, 0)),
+      litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, halvingReach + lineSlack, tileSizeForTheseCores()),
+      litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack, tileSizeForTheseCores()),
+      litParticles(frameWidth, frameHeight, 0, 0, tileSizeForTheseCores()), glowFiles(findGlowShaders()), halveShader(glowShader(glowFiles, 0)),
       blurShader(glowShader(glowFiles, 1)), addGlowShader(glowShader(glowFiles, 2)),
       rotateShader(fragmentShader(findShaderFile("shaders/rotate.fs", "going without it"))),
       marksShader(fragmentShader(findShaderFile("shaders/marks.fs", "drawing the marks with the default shader"))),
@@ -312,7 +341,7 @@ void RenderResources::prepareParticles(const Room& room, Look look)
         drawLight(room);
     }
     phaseDone(FramePhase::marks);
-    forEachLitSegment(particles, [&](Pixel first, Pixel last) { litParticles.lightSpan(first, last); });
+    forEachLitSpan(particles, [&](Pixel first, Pixel last) { litParticles.lightSpan(first, last); });
 }
 
 void RenderResources::drawLight(const Room& room)
@@ -450,7 +479,7 @@ void RenderResources::findLitTiles(const PointList& wallPoints, bool withWalls)
         }
     }
     // The particles' image says which pixels of each row it lit.
-    forEachLitSegment(particles, [&](Pixel first, Pixel last) {
+    forEachLitSpan(particles, [&](Pixel first, Pixel last) {
         litAlongRows.lightSpan(first, last);
         litAround.lightSpan(first, last);
     });
