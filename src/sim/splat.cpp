@@ -10,6 +10,7 @@
 #include <sycl/sycl.hpp>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -50,13 +51,19 @@ private:
     std::size_t held;
 };
 
+// A pixel's light sums two channels to a 64-bit word, the first channel's
+// 32 bits first in memory, so that a particle adds its light in two atomics
+// rather than four.
+using ChannelPair = std::array<std::uint32_t, 2>;
+constexpr std::size_t pairsPerPixel = 2; // red and green, then blue and weight
+
 // What a particle needs of its field: where the field's particles start in the
 // staged positions, its place in the room's order, and its colour.
 struct SplatField {
     std::size_t first;
-    std::uint32_t order;    // 1 + the field's index: 0 is "no field"
-    std::uint32_t rgba;     // the mark's bytes, red first in memory
-    std::uint32_t light[4]; // red, green and blue light and weight of one particle, in 255ths
+    std::uint32_t order;                     // 1 + the field's index: 0 is "no field"
+    std::uint32_t rgba;                      // the mark's bytes, red first in memory
+    std::uint64_t light[pairsPerPixel];      // red, green and blue light and weight of one particle, in 255ths
 };
 
 std::uint32_t lowByte(std::int32_t channel) { return static_cast<std::uint32_t>(channel) & 0xFFu; }
@@ -122,8 +129,24 @@ inline bool lightPixel(Point2f p, int width, int height, int& x, int& y)
 }
 
 // A light sum stops short of wrapping: far more work-items than can add at once
-// fit above the limit, and the one that passes it puts the sum back.
+// fit above the limit, and the one that passes it puts the sum back, leaving
+// what others add to the other channel of the pair.
 constexpr std::uint32_t saturatedLight = 0xFF000000u;
+
+inline void addLight(std::uint64_t& sums, std::uint64_t light)
+{
+    const DeviceAtomic<std::uint64_t> pair(sums);
+    const ChannelPair before = std::bit_cast<ChannelPair>(pair.fetch_add(light));
+    if (before[0] <= saturatedLight && before[1] <= saturatedLight)
+        return;
+    std::uint64_t seen = pair.load();
+    ChannelPair limited{};
+    do {
+        limited = std::bit_cast<ChannelPair>(seen);
+        limited[0] = std::min(limited[0], saturatedLight);
+        limited[1] = std::min(limited[1], saturatedLight);
+    } while (!pair.compare_exchange_weak(seen, std::bit_cast<std::uint64_t>(limited)));
+}
 
 // The image's rows are cut into segments, which the drawing of a frame goes
 // over only where particles fell this frame or something was lit the frame
@@ -220,7 +243,7 @@ struct splatLight {
     const Point2f* positions;
     const SplatField* fields;
     std::size_t fieldCount;
-    std::uint32_t* sums;
+    std::uint64_t* sums;
     std::uint32_t* touched;
     int width;
     int height;
@@ -233,13 +256,9 @@ struct splatLight {
             return;
         const SplatField& field = fieldOf(fields, fieldCount, id[0]);
         const std::size_t pixel = pixelIndex(x, y, width);
-        for (std::size_t channel = 0; channel < 4; ++channel) {
-            const std::uint32_t light = field.light[channel];
-            if (light == 0)
-                continue;
-            const DeviceAtomic<std::uint32_t> sum(sums[4 * pixel + channel]);
-            if (sum.fetch_add(light) > saturatedLight)
-                sum.store(saturatedLight);
+        for (std::size_t pair = 0; pair < pairsPerPixel; ++pair) {
+            if (field.light[pair] != 0)
+                addLight(sums[pairsPerPixel * pixel + pair], field.light[pair]);
         }
         touchSegment(touched, width, x, y);
     }
@@ -263,7 +282,7 @@ constexpr float faintestKeptLight = 1.0f / 1024.0f;
 // and the lit pixels counted by weight. The segments gone over stay touched,
 // for toneMapLight to show.
 struct resolveLight {
-    std::uint32_t* sums;
+    std::uint64_t* sums;
     float* light;
     std::uint32_t* bins;
     std::uint32_t* touched;
@@ -283,10 +302,15 @@ struct resolveLight {
             const std::size_t weightAt = 4 * pixel + 3;
             const float keptWeight = keptShare * light[weightAt];
             const bool keep = keptShare > 0.0f && keptWeight >= faintestKeptLight;
-            for (std::size_t channel = 4 * pixel; channel <= weightAt; ++channel) {
-                const float now = static_cast<float>(sums[channel]) / 255.0f;
-                light[channel] = keep ? keptShare * light[channel] + now : now;
-                sums[channel] = 0;
+            for (std::size_t pair = 0; pair < pairsPerPixel; ++pair) {
+                std::uint64_t& sum = sums[pairsPerPixel * pixel + pair];
+                const ChannelPair channels = std::bit_cast<ChannelPair>(sum);
+                sum = 0;
+                for (std::size_t half = 0; half < channels.size(); ++half) {
+                    float& held = light[4 * pixel + 2 * pair + half];
+                    const float now = static_cast<float>(channels[half]) / 255.0f;
+                    held = keep ? keptShare * held + now : now;
+                }
             }
             const float weight = light[weightAt];
             if (weight > 0.0f) {
@@ -372,7 +396,7 @@ struct ParticleImage::Memory {
     Device::DeviceArray<std::uint32_t> colourTable;
     std::unique_ptr<ImageArray<std::uint32_t>> topField;
     std::unique_ptr<ImageArray<std::uint32_t>> marks;
-    std::unique_ptr<ImageArray<std::uint32_t>> sums;
+    std::unique_ptr<ImageArray<std::uint64_t>> sums;
     std::unique_ptr<ImageArray<float>> light;
     std::unique_ptr<ImageArray<std::uint32_t>> shownLight;
     std::unique_ptr<ImageArray<std::uint32_t>> bins;
@@ -399,8 +423,13 @@ std::size_t ParticleImage::Memory::stage(sycl::queue& queue, const Room& room)
         const std::size_t count = field.getPositions().size();
         if (count == 0)
             continue;
-        fields.push_back(
-            {total, static_cast<std::uint32_t>(i + 1), colours.back(), {share(red), share(green), share(blue), alpha}});
+        const auto pair = [](std::uint32_t first, std::uint32_t second) {
+            return std::bit_cast<std::uint64_t>(ChannelPair{first, second});
+        };
+        fields.push_back({total,
+                          static_cast<std::uint32_t>(i + 1),
+                          colours.back(),
+                          {pair(share(red), share(green)), pair(share(blue), alpha)}});
         total += count;
     }
     colourTable.reserve(queue, colours.size(), "particle image colours");
@@ -491,8 +520,8 @@ void Room::addLight(ParticleImage& image, float keptShare) const
     ParticleImage::Memory& memory = *image.memory;
     const std::size_t pixels = memory.pixels();
     if (!memory.light) {
-        memory.sums =
-            std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::device, 4 * pixels, "light sums");
+        memory.sums = std::make_unique<ImageArray<std::uint64_t>>(queue, Device::Memory::device,
+                                                                  pairsPerPixel * pixels, "light sums");
         memory.light = std::make_unique<ImageArray<float>>(queue, Device::Memory::device, 4 * pixels, "light");
         memory.shownLight =
             std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, pixels, "shown light");

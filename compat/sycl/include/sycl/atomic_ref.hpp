@@ -48,6 +48,10 @@ public:
     {
         return ref_.fetch_add(operand, detail::std_order(order));
     }
+    bool compare_exchange_weak(T& expected, T desired, memory_order order = DefaultOrder) const
+    {
+        return ref_.compare_exchange_weak(expected, desired, detail::std_order(order));
+    }
     T fetch_max(T operand, memory_order order = DefaultOrder) const
     {
         T seen = ref_.load(std::memory_order_relaxed);
