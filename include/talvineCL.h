@@ -114,8 +114,11 @@ public:
     // showLight, after each addLight, tone maps that light for the screen at an
     // exposure (a positive number; 1 puts a lone particle at the middle of the
     // shoulder); getShownLight then gives four bytes a pixel, red, green, blue
-    // and alpha (255 where lit), or null before the first addLight.
-    void showLight(float exposure);
+    // and alpha (255 where lit), or null before the first addLight, in rows
+    // from the top of the image or from its bottom, as GL holds a render
+    // texture (to be uploaded straight into one).
+    enum class Rows { fromTop, fromBottom };
+    void showLight(float exposure, Rows rows = Rows::fromTop);
     const std::uint8_t* getShownLight() const;
     // Lit pixels by their weight w, in quarter octaves: bin k = 4 (e + 8) + q
     // counts those with 2^e (1 + q / 4) <= w < 2^e (1 + (q + 1) / 4); the

@@ -527,6 +527,25 @@ TEST_F(Rendering, LightAddsUpInItsColourWhereSolidMarksCoverEachOther)
     EXPECT_EQ(light.at(101, 101), black) << "light falls on the pixel the particle is in";
 }
 
+// Through the glow the light goes up with its rows bottom up, drawn directly
+// top down: pixel row 300 of one is row 779 of the other. Neither may leave
+// light in the other's rows, here in the tile of the later particle, beyond its halo.
+TEST_F(Rendering, LightDrawnWithAndWithoutTheGlowLeavesNoLightOfTheOtherBehind)
+{
+    Talvine::Room earlier;
+    earlier.initField(source(1, 960.0f, 300.0f, "yellow"));
+    Talvine::Room later;
+    later.initField(source(1, 972.0f, 770.0f, "yellow"));
+    frameOf(earlier, {}, true, true, false, Talvine::Look::light);
+    const Pixels direct = frameOf(later, {}, false, true, false, Talvine::Look::light);
+    EXPECT_NE(direct.at(972, 770), black) << "the particle is not drawn";
+    EXPECT_EQ(direct.at(960, 779), black) << "light of the frame before, in its rows";
+    frameOf(earlier, {}, false, true, false, Talvine::Look::light);
+    const Pixels glowing = frameOf(later, {}, true, true, false, Talvine::Look::light);
+    EXPECT_NE(glowing.at(972, 770), black) << "the particle is not drawn";
+    EXPECT_EQ(glowing.at(960, 779), black) << "light of the frame before, in its rows";
+}
+
 TEST_F(Rendering, LightKeepsAFieldsFading)
 {
     // Particles at rest, so the update that fades the field leaves them in place.

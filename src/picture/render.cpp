@@ -289,19 +289,22 @@ void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, b
 {
     pictureKept = std::exchange(keepPicture, false);
     const bool blurred = blurOn && blurCompiled;
-    if (blurred) {
+    // Light through the glow goes up straight into the scene's target, with
+    // the walls added over it: it needs no pass of its own.
+    const bool lightIntoScene = blurred && look == Look::light;
+    if (blurred && !lightIntoScene) {
         // The clear goes to the rasteriser on its own, which then clears the
         // frame while the device draws the particles.
-        BeginTextureMode(sceneTarget);
-        ClearBackground(BLACK);
-        EndTextureMode();
+        clearScene();
     }
-    prepareParticles(room, look);
+    if (!prepareParticles(room, look, lightIntoScene) && lightIntoScene) {
+        clearScene();
+    }
     if (roomReleased) {
         roomReleased();
     }
     if (blurred) {
-        drawBlurred(wallPoints, showWalls, look);
+        drawBlurred(wallPoints, showWalls, look, lightIntoScene);
     } else {
         // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
         drawDirect(wallPoints, showWalls || !blurOn, look);
@@ -313,15 +316,24 @@ void RenderResources::drawFrame(const Room& room, const PointList& wallPoints, b
 
 void RenderResources::drawScene(const Room& room, const PointList& wallPoints, bool withWalls, Look look)
 {
-    prepareParticles(room, look);
+    prepareParticles(room, look, false);
     if (withWalls) {
         drawWalls(wallPoints);
     }
     drawParticles(look);
 }
 
-// The device draws every particle into a frame-sized image, uploaded as one texture.
-void RenderResources::prepareParticles(const Room& room, Look look)
+void RenderResources::clearScene()
+{
+    BeginTextureMode(sceneTarget);
+    ClearBackground(BLACK);
+    EndTextureMode();
+}
+
+// The device draws every particle into a frame-sized image, uploaded as one
+// texture (the light into the scene's target when intoScene); false when
+// there was nothing to draw.
+bool RenderResources::prepareParticles(const Room& room, Look look, bool intoScene)
 {
     // Light kept from before the solid marks came between would be stale.
     if (look != lastLook) {
@@ -332,19 +344,20 @@ void RenderResources::prepareParticles(const Room& room, Look look)
     // show without one, as they always have.
     litParticles.clear();
     if (particles.getLitSegments() == nullptr && !holdsParticles(room)) {
-        return;
+        return false;
     }
     if (look == Look::solid) {
         room.drawMarks(particles);
         marksTexture.update(particles.getMarks());
     } else {
-        drawLight(room);
+        drawLight(room, intoScene);
     }
     phaseDone(FramePhase::marks);
     forEachLitSpan(particles, [&](Pixel first, Pixel last) { litParticles.lightSpan(first, last); });
+    return true;
 }
 
-void RenderResources::drawLight(const Room& room)
+void RenderResources::drawLight(const Room& room, bool intoScene)
 {
     // Paths drawn forward in time would be walked back over as ghosts.
     const bool timeForward = Room::interval >= 0.0f;
@@ -355,8 +368,13 @@ void RenderResources::drawLight(const Room& room)
     updateExposure();
     // Tone mapped on the device, the light goes up in 8 bits a channel, a
     // quarter of its floats, and is drawn without a shader of its own.
-    particles.showLight(getExposure());
-    lightTexture.update(particles.getShownLight());
+    if (intoScene) {
+        particles.showLight(getExposure(), ParticleImage::Rows::fromBottom);
+        UpdateTexture(sceneTarget.texture, particles.getShownLight());
+    } else {
+        particles.showLight(getExposure());
+        lightTexture.update(particles.getShownLight());
+    }
 }
 
 // The particles' texture over the walls, where it lit anything: solid marks
@@ -435,11 +453,19 @@ bool RenderResources::savePicture(const std::string& path) const
 // Scene into sceneTarget; halved into halfTarget, a horizontal pass into
 // halfBlurTarget, a vertical pass back into halfTarget; that glow added to the
 // sharp scene onto the window.
-void RenderResources::drawBlurred(const PointList& wallPoints, bool showWalls, Look look)
+void RenderResources::drawBlurred(const PointList& wallPoints, bool showWalls, Look look, bool lightInScene)
 {
-    // Over the cleared sceneTarget.
+    // Over the cleared sceneTarget, or over the light in it, which adds to the walls.
     BeginTextureMode(sceneTarget);
-    drawSceneWithMarksShader(wallPoints, showWalls, look);
+    if (lightInScene) {
+        BeginBlendMode(BLEND_ADDITIVE);
+        if (showWalls) {
+            drawWallLines(wallPoints);
+        }
+        EndBlendMode();
+    } else {
+        drawSceneWithMarksShader(wallPoints, showWalls, look);
+    }
     EndTextureMode();
     phaseDone(FramePhase::upload);
 
@@ -500,15 +526,20 @@ void RenderResources::drawDirect(const PointList& wallPoints, bool withWalls, Lo
 void RenderResources::drawSceneWithMarksShader(const PointList& wallPoints, bool withWalls, Look look)
 {
     if (withWalls) {
-        if (marksCompiled) {
-            BeginShaderMode(marksShader);
-        }
-        drawWalls(wallPoints);
-        if (marksCompiled) {
-            EndShaderMode();
-        }
+        drawWallLines(wallPoints);
     }
     drawParticles(look);
+}
+
+void RenderResources::drawWallLines(const PointList& wallPoints)
+{
+    if (marksCompiled) {
+        BeginShaderMode(marksShader);
+    }
+    drawWalls(wallPoints);
+    if (marksCompiled) {
+        EndShaderMode();
+    }
 }
 
 // The picture goes straight onto the window, or into pictureTarget when it is

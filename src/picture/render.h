@@ -86,12 +86,14 @@ public:
     bool savePicture(const std::string& path) const;
 
 private:
-    void drawBlurred(const PointList& wallPoints, bool showWalls, Look look);
+    void drawBlurred(const PointList& wallPoints, bool showWalls, Look look, bool lightInScene);
     void drawDirect(const PointList& wallPoints, bool withWalls, Look look);
     void findLitTiles(const PointList& wallPoints, bool withWalls);
     void drawSceneWithMarksShader(const PointList& wallPoints, bool withWalls, Look look);
-    void prepareParticles(const Room& room, Look look);
-    void drawLight(const Room& room);
+    void drawWallLines(const PointList& wallPoints);
+    void clearScene();
+    bool prepareParticles(const Room& room, Look look, bool intoScene);
+    void drawLight(const Room& room, bool intoScene);
     void drawParticles(Look look);
     void updateExposure();
     void phaseDone(FramePhase phase);

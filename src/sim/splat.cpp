@@ -343,30 +343,41 @@ inline std::uint32_t channelByte(float value)
 // particles add up, a dim colour stays apart from a bright one of the same hue
 // (violet from magenta), a lone particle stays visible, and dense folds shine
 // brighter than thin ones without turning into a flat blob.
+//
+// The shown rows run from the top, or from the bottom as GL holds a render
+// texture; when they turned over, every segment is shown anew.
 struct toneMapLight {
     const float* light;
     std::uint32_t* shown;
     std::uint32_t* touched;
     float exposure;
     int width;
+    int height;
+    bool fromBottom;
+    bool everySegment;
 
     void operator()(sycl::id<1> id) const
     {
         const std::size_t segment = id[0];
-        if (touched[segment] == 0)
+        if (touched[segment] == 0 && !everySegment)
             return;
         const Segment pixels = pixelsOf(segment, width);
+        const std::size_t row = segment / segmentsPerRow(width);
+        const std::size_t shownRow = fromBottom ? static_cast<std::size_t>(height) - 1 - row : row;
+        const std::size_t rowStart = row * static_cast<std::size_t>(width);
+        std::uint32_t* const shownRowStart = shown + shownRow * static_cast<std::size_t>(width);
         for (std::size_t pixel = pixels.first; pixel < pixels.end; ++pixel) {
+            std::uint32_t& shownPixel = shownRowStart[pixel - rowStart];
             const float* const rgbw = light + 4 * pixel;
             const float weight = rgbw[3];
             if (!(weight > 0.0f)) {
-                shown[pixel] = 0;
+                shownPixel = 0;
                 continue;
             }
             const float x = sycl::sqrt(exposure * weight);
             const float scale = x / (1.0f + x) / weight;
-            shown[pixel] = channelByte(rgbw[0] * scale) | channelByte(rgbw[1] * scale) << 8 |
-                           channelByte(rgbw[2] * scale) << 16 | 0xFFu << 24;
+            shownPixel = channelByte(rgbw[0] * scale) | channelByte(rgbw[1] * scale) << 8 |
+                         channelByte(rgbw[2] * scale) << 16 | 0xFFu << 24;
         }
         touched[segment] = 0;
     }
@@ -404,6 +415,7 @@ struct ParticleImage::Memory {
     std::unique_ptr<ImageArray<std::uint32_t>> litMarks;
     std::unique_ptr<ImageArray<std::uint32_t>> litLight;
     const std::uint32_t* lastLit = nullptr; // the lit segments of the last drawing
+    ParticleImage::Rows shownRows = ParticleImage::Rows::fromTop;
 };
 
 std::size_t ParticleImage::Memory::stage(sycl::queue& queue, const Room& room)
@@ -545,17 +557,19 @@ void Room::addLight(ParticleImage& image, float keptShare) const
     memory.lastLit = memory.litLight->get();
 }
 
-void ParticleImage::showLight(float exposure)
+void ParticleImage::showLight(float exposure, Rows rows)
 {
     if (!(exposure > 0.0f && exposure < std::numeric_limits<float>::infinity()))
         throw std::invalid_argument("the exposure of the light must be a positive number, not " +
                                     std::to_string(exposure));
     if (!memory->shownLight)
         throw std::logic_error("the light is shown after Room::addLight has drawn it");
+    const bool turnedOver = rows != memory->shownRows;
+    memory->shownRows = rows;
     sycl::queue& queue = ParticleField::ColCode::q_shared();
-    Device::submitKernel(
-        queue, memory->segments(),
-        toneMapLight{memory->light->get(), memory->shownLight->get(), memory->touched->get(), exposure, memory->width});
+    Device::submitKernel(queue, memory->segments(),
+                         toneMapLight{memory->light->get(), memory->shownLight->get(), memory->touched->get(), exposure,
+                                      memory->width, memory->height, rows == Rows::fromBottom, turnedOver});
     queue.wait();
 }
 
