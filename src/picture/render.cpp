@@ -258,8 +258,9 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
       halfBlurTarget(frameWidth / glowScale, frameHeight / glowScale),
       litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, halvingReach + lineSlack, tileSizeForTheseCores()),
       litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack, tileSizeForTheseCores()),
-      litParticles(frameWidth, frameHeight, 0, 0, tileSizeForTheseCores()), glowFiles(findGlowShaders()), halveShader(glowShader(glowFiles, 0)),
-      blurShader(glowShader(glowFiles, 1)), addGlowShader(glowShader(glowFiles, 2)),
+      litParticles(frameWidth, frameHeight, 0, 0, tileSizeForTheseCores()), glowFiles(findGlowShaders()),
+      halveShader(glowShader(glowFiles, 0)), blurShader(glowShader(glowFiles, 1)),
+      addGlowShader(glowShader(glowFiles, 2)),
       rotateShader(fragmentShader(findShaderFile("shaders/rotate.fs", "going without it"))),
       marksShader(fragmentShader(findShaderFile("shaders/marks.fs", "drawing the marks with the default shader"))),
       resolutionLoc(blurShader.GetLocation("resolution")), directionLoc(blurShader.GetLocation("direction")),
@@ -353,7 +354,10 @@ bool RenderResources::prepareParticles(const Room& room, Look look, bool intoSce
         drawLight(room, intoScene);
     }
     phaseDone(FramePhase::marks);
-    forEachLitSpan(particles, [&](Pixel first, Pixel last) { litParticles.lightSpan(first, last); });
+    // Light in the scene's target is drawn by no pass of its own, so it needs no tiles.
+    if (!intoScene) {
+        forEachLitSpan(particles, [&](Pixel first, Pixel last) { litParticles.lightSpan(first, last); });
+    }
     return true;
 }
 
@@ -368,13 +372,8 @@ void RenderResources::drawLight(const Room& room, bool intoScene)
     updateExposure();
     // Tone mapped on the device, the light goes up in 8 bits a channel, a
     // quarter of its floats, and is drawn without a shader of its own.
-    if (intoScene) {
-        particles.showLight(getExposure(), ParticleImage::Rows::fromBottom);
-        UpdateTexture(sceneTarget.texture, particles.getShownLight());
-    } else {
-        particles.showLight(getExposure());
-        lightTexture.update(particles.getShownLight());
-    }
+    particles.showLight(getExposure(), intoScene ? ParticleImage::Rows::fromBottom : ParticleImage::Rows::fromTop);
+    UpdateTexture(intoScene ? sceneTarget.texture : lightTexture.get(), particles.getShownLight());
 }
 
 // The particles' texture over the walls, where it lit anything: solid marks

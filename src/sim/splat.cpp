@@ -61,9 +61,9 @@ constexpr std::size_t pairsPerPixel = 2; // red and green, then blue and weight
 // staged positions, its place in the room's order, and its colour.
 struct SplatField {
     std::size_t first;
-    std::uint32_t order;                     // 1 + the field's index: 0 is "no field"
-    std::uint32_t rgba;                      // the mark's bytes, red first in memory
-    std::uint64_t light[pairsPerPixel];      // red, green and blue light and weight of one particle, in 255ths
+    std::uint32_t order;                // 1 + the field's index: 0 is "no field"
+    std::uint32_t rgba;                 // the mark's bytes, red first in memory
+    std::uint64_t light[pairsPerPixel]; // red, green and blue light and weight of one particle, in 255ths
 };
 
 std::uint32_t lowByte(std::int32_t channel) { return static_cast<std::uint32_t>(channel) & 0xFFu; }
@@ -532,8 +532,8 @@ void Room::addLight(ParticleImage& image, float keptShare) const
     ParticleImage::Memory& memory = *image.memory;
     const std::size_t pixels = memory.pixels();
     if (!memory.light) {
-        memory.sums = std::make_unique<ImageArray<std::uint64_t>>(queue, Device::Memory::device,
-                                                                  pairsPerPixel * pixels, "light sums");
+        memory.sums = std::make_unique<ImageArray<std::uint64_t>>(queue, Device::Memory::device, pairsPerPixel * pixels,
+                                                                  "light sums");
         memory.light = std::make_unique<ImageArray<float>>(queue, Device::Memory::device, 4 * pixels, "light");
         memory.shownLight =
             std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, pixels, "shown light");
