@@ -87,6 +87,20 @@ TEST(LitTiles, ReachCanDifferAcrossAndDown)
     EXPECT_EQ(picture(around), (std::vector<std::string>{"....", "....", "...."}));
 }
 
+TEST(LitTiles, TilesLitAlsoElsewhereAddToTheirOwn)
+{
+    const float t = static_cast<float>(tile);
+    LitTiles before(frameWidth, frameHeight, 5, 5);
+    LitTiles now(frameWidth, frameHeight, 5, 5);
+    lightPoint(before, {0.5f * t, 0.5f * t});
+    lightPoint(before, {2.5f * t, 0.5f * t});
+    lightPoint(now, {1.5f * t, 0.5f * t});
+    lightPoint(now, {1.5f * t, frameHeight - 1.0f});
+    before.lightAlso(now);
+    EXPECT_EQ(picture(before), (std::vector<std::string>{"###.", "....", ".#.."}));
+    EXPECT_EQ(picture(now), (std::vector<std::string>{".#..", "....", ".#.."}));
+}
+
 TEST(LitTiles, ALineLightsTheTilesAlongItsPartNearTheFrame)
 {
     struct Case {

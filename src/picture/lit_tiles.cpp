@@ -76,6 +76,16 @@ void LitTiles::lightSpan(Pixel first, Pixel last)
     }
 }
 
+void LitTiles::lightAlso(const LitTiles& other)
+{
+    assert(other.columns == columns && other.rows == rows && other.tileSize == tileSize);
+    for (std::size_t tile = 0; tile < tiles.size(); ++tile) {
+        if (other.tiles[tile] == Light::lit) {
+            tiles[tile] = Light::lit;
+        }
+    }
+}
+
 void LitTiles::lightLine(Point2f from, Point2f to)
 {
     if (!pixelHolding(from, frameWidth, frameHeight) || !pixelHolding(to, frameWidth, frameHeight)) {

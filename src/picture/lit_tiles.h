@@ -54,6 +54,8 @@ public:
     }
     // The pixels of one row from `first` to `last`, both included, shine.
     void lightSpan(Pixel first, Pixel last);
+    // Every tile lit in `other`, whose frame and tiles are the same as these, is lit here too.
+    void lightAlso(const LitTiles& other);
     // A line drawn from `from` to `to` shines: every pixel it covers lies within
     // a pixel of a point on it, so a walk a pixel at a time sees them all.
     void lightLine(Point2f from, Point2f to);

@@ -109,10 +109,6 @@ int tileSizeForTheseCores()
     return size;
 }
 
-// A pass shades the lit tiles over a cleared target: the software rasteriser
-// clears a pixel far faster than it shades one black, and nothing can light
-// the tiles left dark. The pass's colours are opaque, so blending would change
-// no pixel and cost a read of every one.
 bool holdsParticles(const Room& room)
 {
     for (int i = 0; i < room.getFieldCount(); ++i) {
@@ -170,11 +166,14 @@ void drawLitRuns(const Texture& source, const LitTiles& tiles, bool bottomUp, in
     });
 }
 
-// A step of the glow over the lit tiles, into the current target, `scale` times smaller than the frame.
+// A step of the glow over the lit tiles, into the current target, `scale`
+// times smaller than the frame, where the rest is black: nothing can light the
+// tiles left dark, and the software rasteriser would shade them black far more
+// slowly. The pass's colours are opaque, so blending would change no pixel and
+// cost a read of every one.
 void drawPass(const Texture& source, const Shader& shader, const LitTiles& tiles, int scale,
               const std::function<void()>& bindMore = {})
 {
-    ClearBackground(BLACK);
     BeginShaderMode(shader);
     if (bindMore) {
         bindMore();
@@ -253,9 +252,20 @@ FrameTexture::FrameTexture(int width, int height, int format)
 
 FrameTexture::~FrameTexture() { UnloadTexture(texture); }
 
+// A new render texture holds no pixels yet.
+GlowStepTarget::GlowStepTarget(int width, int height, int tileSize)
+    : texture(width, height), drawn(frameWidth, frameHeight, 0, 0, tileSize)
+{
+    BeginTextureMode(texture);
+    ClearBackground(BLACK);
+    EndTextureMode();
+}
+
 RenderResources::RenderResources(std::optional<Letterbox> fit)
-    : letterbox(fit), sceneTarget(frameWidth, frameHeight), halfTarget(frameWidth / glowScale, frameHeight / glowScale),
-      halfBlurTarget(frameWidth / glowScale, frameHeight / glowScale),
+    : letterbox(fit), sceneTarget(frameWidth, frameHeight),
+      halvedTarget(frameWidth / glowScale, frameHeight / glowScale, tileSizeForTheseCores()),
+      acrossTarget(frameWidth / glowScale, frameHeight / glowScale, tileSizeForTheseCores()),
+      glowTarget(frameWidth / glowScale, frameHeight / glowScale, tileSizeForTheseCores()),
       litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, halvingReach + lineSlack, tileSizeForTheseCores()),
       litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack, tileSizeForTheseCores()),
       litParticles(frameWidth, frameHeight, 0, 0, tileSizeForTheseCores()), glowFiles(findGlowShaders()),
@@ -274,8 +284,8 @@ RenderResources::RenderResources(std::optional<Letterbox> fit)
     blurShader.SetValue(resolutionLoc, &resolution, SHADER_UNIFORM_VEC2);
     // The glow's taps reach past the frame's edges; clamped, they see the edge
     // pixel there instead of light from the opposite edge.
-    SetTextureWrap(halfTarget.texture, TEXTURE_WRAP_CLAMP);
-    SetTextureWrap(halfBlurTarget.texture, TEXTURE_WRAP_CLAMP);
+    SetTextureWrap(halvedTarget.texture.texture, TEXTURE_WRAP_CLAMP);
+    SetTextureWrap(acrossTarget.texture.texture, TEXTURE_WRAP_CLAMP);
     // Scaling down averages neighbouring pixels, so one-pixel lines stay visible.
     pictureTarget.emplace(frameWidth, frameHeight);
     SetTextureFilter(pictureTarget->texture, TEXTURE_FILTER_BILINEAR);
@@ -449,9 +459,9 @@ bool RenderResources::savePicture(const std::string& path) const
     return saved;
 }
 
-// Scene into sceneTarget; halved into halfTarget, a horizontal pass into
-// halfBlurTarget, a vertical pass back into halfTarget; that glow added to the
-// sharp scene onto the window.
+// Scene into sceneTarget; halved into halvedTarget, a horizontal pass into
+// acrossTarget, a vertical pass into glowTarget; that glow added to the sharp
+// scene onto the window.
 void RenderResources::drawBlurred(const PointList& wallPoints, bool showWalls, Look look, bool lightInScene)
 {
     // Over the cleared sceneTarget, or over the light in it, which adds to the walls.
@@ -470,22 +480,18 @@ void RenderResources::drawBlurred(const PointList& wallPoints, bool showWalls, L
 
     // Worked out while the rasteriser draws the scene just sent to it.
     findLitTiles(wallPoints, showWalls);
-    BeginTextureMode(halfTarget);
-    drawPass(sceneTarget.texture, halveShader, litAlongRows, glowScale);
-    EndTextureMode();
+    drawGlowStep(sceneTarget.texture, halveShader, litAlongRows, halvedTarget);
     setDirection(1.0f, 0.0f);
-    BeginTextureMode(halfBlurTarget);
-    drawPass(halfTarget.texture, blurShader, litAlongRows, glowScale);
-    EndTextureMode();
+    drawGlowStep(halvedTarget.texture.texture, blurShader, litAlongRows, acrossTarget);
     setDirection(0.0f, 1.0f);
-    BeginTextureMode(halfTarget);
-    drawPass(halfBlurTarget.texture, blurShader, litAround, glowScale);
-    EndTextureMode();
+    drawGlowStep(acrossTarget.texture.texture, blurShader, litAround, glowTarget);
 
     // The round glow added to the sharp frame, at the frame's size; the shader
-    // finds its pixels by the fragment's place.
+    // finds its pixels by the fragment's place. What a window held before is
+    // not known, so it is cleared whole.
     beginPicture();
-    drawPass(halfTarget.texture, addGlowShader, litAround, 1,
+    ClearBackground(BLACK);
+    drawPass(glowTarget.texture.texture, addGlowShader, litAround, 1,
              [&] { SetShaderValueTexture(addGlowShader, sharpFrameLoc, sceneTarget.texture); });
     endPicture();
 }
@@ -568,6 +574,18 @@ void RenderResources::endPicture()
     DrawTexturePro(pictureTarget->texture, flippedFrame, box, frameOrigin, 0.0f, WHITE);
     rlDrawRenderBatchActive();
     rlEnableColorBlend();
+}
+
+// The tiles the step drew before and does not draw now are drawn once more:
+// nothing lights them now, so the step shades them black.
+void RenderResources::drawGlowStep(const Texture& source, const Shader& shader, const LitTiles& tiles,
+                                   GlowStepTarget& into)
+{
+    into.drawn.lightAlso(tiles);
+    BeginTextureMode(into.texture);
+    drawPass(source, shader, into.drawn, glowScale);
+    EndTextureMode();
+    into.drawn = tiles;
 }
 
 void RenderResources::setDirection(float x, float y)

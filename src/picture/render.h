@@ -40,6 +40,16 @@ private:
     Texture2D texture;
 };
 
+// A half-size render texture of one of the glow's steps, and the tiles the
+// step drew into it last: the rest of it is black. The next step then needs
+// no clear, which would cost a software rasteriser every bin of the texture.
+struct GlowStepTarget {
+    GlowStepTarget(int width, int height, int tileSize);
+
+    raylib::RenderTexture texture;
+    LitTiles drawn; // in frame pixels, as the steps' tiles
+};
+
 // The render textures and the shaders. Constructing it
 // loads them, in this order, once the window is open; destroying it releases
 // them in the reverse order, before the window closes. While it lives, depth
@@ -98,13 +108,16 @@ private:
     void updateExposure();
     void phaseDone(FramePhase phase);
     void setDirection(float x, float y);
+    void drawGlowStep(const Texture& source, const Shader& shader, const LitTiles& tiles, GlowStepTarget& into);
     void beginPicture();
     void endPicture();
 
     std::optional<Letterbox> letterbox;
     raylib::RenderTexture sceneTarget;
-    raylib::RenderTexture halfTarget; // the glow's steps, at half the frame's size
-    raylib::RenderTexture halfBlurTarget;
+    // The glow's steps, at half the frame's size: the halved frame, its blur along x, then along y too.
+    GlowStepTarget halvedTarget;
+    GlowStepTarget acrossTarget;
+    GlowStepTarget glowTarget;
     LitTiles litAlongRows; // what the halving and the horizontal pass can light
     LitTiles litAround;    // what the vertical pass, and so the picture, can light
     LitTiles litParticles; // what the particles' texture lit
