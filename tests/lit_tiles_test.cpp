@@ -87,7 +87,7 @@ TEST(LitTiles, ReachCanDifferAcrossAndDown)
     EXPECT_EQ(picture(around), (std::vector<std::string>{"....", "....", "...."}));
 }
 
-TEST(LitTiles, TilesLitAlsoElsewhereAddToTheirOwn)
+TEST(LitTiles, TilesLitElsewhereAddToTheirOwnAndAreCountedWhereTheyAreDark)
 {
     const float t = static_cast<float>(tile);
     LitTiles before(frameWidth, frameHeight, 5, 5);
@@ -96,9 +96,14 @@ TEST(LitTiles, TilesLitAlsoElsewhereAddToTheirOwn)
     lightPoint(before, {2.5f * t, 0.5f * t});
     lightPoint(now, {1.5f * t, 0.5f * t});
     lightPoint(now, {1.5f * t, frameHeight - 1.0f});
+    EXPECT_EQ(before.countDarkIn(now), 2);
+    EXPECT_EQ(now.countDarkIn(before), 2);
     before.lightAlso(now);
     EXPECT_EQ(picture(before), (std::vector<std::string>{"###.", "....", ".#.."}));
     EXPECT_EQ(picture(now), (std::vector<std::string>{".#..", "....", ".#.."}));
+    EXPECT_EQ(before.countDarkIn(now), 2);
+    EXPECT_EQ(now.countDarkIn(before), 0);
+    EXPECT_EQ(now.count(), 12);
 }
 
 TEST(LitTiles, ALineLightsTheTilesAlongItsPartNearTheFrame)

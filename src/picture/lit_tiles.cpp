@@ -86,6 +86,16 @@ void LitTiles::lightAlso(const LitTiles& other)
     }
 }
 
+int LitTiles::countDarkIn(const LitTiles& other) const
+{
+    assert(other.columns == columns && other.rows == rows && other.tileSize == tileSize);
+    int dark = 0;
+    for (std::size_t tile = 0; tile < tiles.size(); ++tile) {
+        dark += tiles[tile] == Light::lit && other.tiles[tile] == Light::dark ? 1 : 0;
+    }
+    return dark;
+}
+
 void LitTiles::lightLine(Point2f from, Point2f to)
 {
     if (!pixelHolding(from, frameWidth, frameHeight) || !pixelHolding(to, frameWidth, frameHeight)) {

@@ -56,6 +56,9 @@ public:
     void lightSpan(Pixel first, Pixel last);
     // Every tile lit in `other`, whose frame and tiles are the same as these, is lit here too.
     void lightAlso(const LitTiles& other);
+    // How many tiles are lit here and dark in `other`, and how many tiles there are.
+    int countDarkIn(const LitTiles& other) const;
+    int count() const { return columns * rows; }
     // A line drawn from `from` to `to` shines: every pixel it covers lies within
     // a pixel of a point on it, so a walk a pixel at a time sees them all.
     void lightLine(Point2f from, Point2f to);

@@ -89,6 +89,8 @@ std::optional<float> weightOfMost(const std::uint32_t* bins)
 constexpr int glowReach = 6;
 constexpr int halvingReach = 1;
 constexpr int lineSlack = 1;
+// A glow step shades a tile black in the time it takes to clear about this many.
+constexpr int shadedPerCleared = 16;
 
 // The lit tiles' size for the cores the program may run on. A software
 // rasteriser on few cores is bound by the pixels it shades, and 16-pixel tiles,
@@ -576,14 +578,23 @@ void RenderResources::endPicture()
     rlEnableColorBlend();
 }
 
-// The tiles the step drew before and does not draw now are drawn once more:
-// nothing lights them now, so the step shades them black.
+// When only a few of the tiles the step drew before are not drawn now, they
+// are drawn once more, coming out black since nothing lights them now, and the
+// texture is not cleared: a clear costs the software rasteriser every bin of
+// the texture. When many went dark, as scattered particles move, the clear
+// costs less than shading them.
 void RenderResources::drawGlowStep(const Texture& source, const Shader& shader, const LitTiles& tiles,
                                    GlowStepTarget& into)
 {
-    into.drawn.lightAlso(tiles);
+    const bool fewGoneDark = into.drawn.countDarkIn(tiles) * shadedPerCleared <= into.drawn.count();
     BeginTextureMode(into.texture);
-    drawPass(source, shader, into.drawn, glowScale);
+    if (fewGoneDark) {
+        into.drawn.lightAlso(tiles);
+        drawPass(source, shader, into.drawn, glowScale);
+    } else {
+        ClearBackground(BLACK);
+        drawPass(source, shader, tiles, glowScale);
+    }
     EndTextureMode();
     into.drawn = tiles;
 }

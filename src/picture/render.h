@@ -41,8 +41,8 @@ private:
 };
 
 // A half-size render texture of one of the glow's steps, and the tiles the
-// step drew into it last: the rest of it is black. The next step then needs
-// no clear, which would cost a software rasteriser every bin of the texture.
+// step drew into it last: the rest of it is black, so that the next step may
+// go without a clear.
 struct GlowStepTarget {
     GlowStepTarget(int width, int height, int tileSize);
 
