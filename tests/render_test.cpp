@@ -565,6 +565,40 @@ TEST_F(Rendering, LightKeepsAFieldsFading)
     EXPECT_LT(faded.b, full.b);
 }
 
+// Long exposure keeps a fading share of earlier frames' light where nothing
+// falls now, lets it go once it is faint, and starts afresh when time turns back.
+TEST_F(Rendering, LongExposureKeepsAFadingShareOfEarlierLightUntilTimeTurnsBack)
+{
+    Talvine::Room earlier;
+    earlier.initField(source(1, 300.0f, 300.0f, "blue"));
+    Talvine::Room now;
+    now.initField(source(1, 600.0f, 300.0f, "blue"));
+    Talvine::RenderResources render;
+    render.setLongExposure(true);
+    const auto frame = [&](const Talvine::Room& room) {
+        return frameOf(render, room, {}, false, true, false, Talvine::Look::light);
+    };
+
+    frame(earlier);
+    const Pixels kept = frame(now);
+    EXPECT_GT(kept.at(300, 300).b, 0) << "the earlier light is not kept";
+    EXPECT_LT(kept.at(300, 300).b, kept.at(600, 300).b) << "the kept light does not fade";
+    Pixels later = kept;
+    for (int i = 0; i < 150; ++i) {
+        later = frame(now);
+    }
+    EXPECT_EQ(later.at(300, 300), black) << "faint kept light is not let go";
+    EXPECT_NE(later.at(600, 300), black);
+
+    frame(earlier);
+    const float forward = Talvine::Room::interval;
+    Talvine::Room::interval = -forward;
+    const Pixels reversed = frame(now);
+    Talvine::Room::interval = forward;
+    EXPECT_EQ(reversed.at(300, 300), black) << "light kept across a turn of time";
+    EXPECT_NE(reversed.at(600, 300), black);
+}
+
 // A lone particle's halo is the same all round it, as far along a diagonal as
 // along an axis, not a cross.
 // The glow is worked out at half the frame's size, so the particle lies on

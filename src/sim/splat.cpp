@@ -297,11 +297,17 @@ struct resolveLight {
             return;
         const Segment pixels = pixelsOf(segment, width);
         std::uint32_t segmentBins[ParticleImage::lightBins] = {};
+        int lowestBin = ParticleImage::lightBins;
+        int highestBin = -1;
         bool lit = false;
         for (std::size_t pixel = pixels.first; pixel < pixels.end; ++pixel) {
             const std::size_t weightAt = 4 * pixel + 3;
-            const float keptWeight = keptShare * light[weightAt];
-            const bool keep = keptShare > 0.0f && keptWeight >= faintestKeptLight;
+            const float heldWeight = light[weightAt];
+            const bool added = (sums[pairsPerPixel * pixel] | sums[pairsPerPixel * pixel + 1]) != 0;
+            // Light of no weight is no light in any channel: the pixel stays dark, its memory as it is.
+            if (!added && heldWeight == 0.0f)
+                continue;
+            const bool keep = keptShare > 0.0f && keptShare * heldWeight >= faintestKeptLight;
             for (std::size_t pair = 0; pair < pairsPerPixel; ++pair) {
                 std::uint64_t& sum = sums[pairsPerPixel * pixel + pair];
                 const ChannelPair channels = std::bit_cast<ChannelPair>(sum);
@@ -314,13 +320,16 @@ struct resolveLight {
             }
             const float weight = light[weightAt];
             if (weight > 0.0f) {
-                ++segmentBins[lightBinOf(weight)];
+                const int bin = lightBinOf(weight);
+                ++segmentBins[bin];
+                lowestBin = std::min(lowestBin, bin);
+                highestBin = std::max(highestBin, bin);
                 lit = true;
             }
         }
         touched[segment] = 1;
         litSegments[segment] = lit ? 1 : 0;
-        for (int bin = 0; bin < ParticleImage::lightBins; ++bin) {
+        for (int bin = lowestBin; bin <= highestBin; ++bin) {
             if (segmentBins[bin] != 0)
                 DeviceAtomic<std::uint32_t>(bins[bin]).fetch_add(segmentBins[bin]);
         }
