@@ -78,7 +78,7 @@ void LitTiles::lightSpan(Pixel first, Pixel last)
 
 void LitTiles::lightAlso(const LitTiles& other)
 {
-    assert(other.columns == columns && other.rows == rows && other.tileSize == tileSize);
+    assert(sameTilesAs(other));
     for (std::size_t tile = 0; tile < tiles.size(); ++tile) {
         if (other.tiles[tile] == Light::lit) {
             tiles[tile] = Light::lit;
@@ -88,7 +88,7 @@ void LitTiles::lightAlso(const LitTiles& other)
 
 int LitTiles::countDarkIn(const LitTiles& other) const
 {
-    assert(other.columns == columns && other.rows == rows && other.tileSize == tileSize);
+    assert(sameTilesAs(other));
     int dark = 0;
     for (std::size_t tile = 0; tile < tiles.size(); ++tile) {
         dark += tiles[tile] == Light::lit && other.tiles[tile] == Light::dark ? 1 : 0;

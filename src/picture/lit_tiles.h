@@ -86,6 +86,10 @@ public:
 
 private:
     bool isLit(int column, int row) const { return tiles[index(column, row)] == Light::lit; }
+    bool sameTilesAs(const LitTiles& other) const
+    {
+        return other.columns == columns && other.rows == rows && other.tileSize == tileSize;
+    }
     std::size_t index(int column, int row) const { return static_cast<std::size_t>(row * columns + column); }
     PixelRect runRect(int row, int firstColumn, int endColumn) const;
 

@@ -255,8 +255,8 @@ FrameTexture::FrameTexture(int width, int height, int format)
 FrameTexture::~FrameTexture() { UnloadTexture(texture); }
 
 // A new render texture holds no pixels yet.
-GlowStepTarget::GlowStepTarget(int width, int height, int tileSize)
-    : texture(width, height), drawn(frameWidth, frameHeight, 0, 0, tileSize)
+GlowStepTarget::GlowStepTarget(int tileSize)
+    : texture(frameWidth / glowScale, frameHeight / glowScale), drawn(frameWidth, frameHeight, 0, 0, tileSize)
 {
     BeginTextureMode(texture);
     ClearBackground(BLACK);
@@ -264,10 +264,8 @@ GlowStepTarget::GlowStepTarget(int width, int height, int tileSize)
 }
 
 RenderResources::RenderResources(std::optional<Letterbox> fit)
-    : letterbox(fit), sceneTarget(frameWidth, frameHeight),
-      halvedTarget(frameWidth / glowScale, frameHeight / glowScale, tileSizeForTheseCores()),
-      acrossTarget(frameWidth / glowScale, frameHeight / glowScale, tileSizeForTheseCores()),
-      glowTarget(frameWidth / glowScale, frameHeight / glowScale, tileSizeForTheseCores()),
+    : letterbox(fit), sceneTarget(frameWidth, frameHeight), halvedTarget(tileSizeForTheseCores()),
+      acrossTarget(tileSizeForTheseCores()), glowTarget(tileSizeForTheseCores()),
       litAlongRows(frameWidth, frameHeight, glowReach + lineSlack, halvingReach + lineSlack, tileSizeForTheseCores()),
       litAround(frameWidth, frameHeight, glowReach + lineSlack, glowReach + lineSlack, tileSizeForTheseCores()),
       litParticles(frameWidth, frameHeight, 0, 0, tileSizeForTheseCores()), glowFiles(findGlowShaders()),

@@ -44,7 +44,7 @@ private:
 // step drew into it last: the rest of it is black, so that the next step may
 // go without a clear.
 struct GlowStepTarget {
-    GlowStepTarget(int width, int height, int tileSize);
+    explicit GlowStepTarget(int tileSize);
 
     raylib::RenderTexture texture;
     LitTiles drawn; // in frame pixels, as the steps' tiles
