@@ -72,4 +72,10 @@ std::optional<std::string> findShaderFile(const std::string& name, std::string_v
     return path;
 }
 
+// No vertex shader file gives raylib's default one, without a failed read of an empty name.
+raylib::Shader loadFragmentShader(const std::optional<std::string>& file)
+{
+    return raylib::Shader(nullptr, file ? file->c_str() : nullptr);
+}
+
 } // namespace Talvine

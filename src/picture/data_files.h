@@ -3,6 +3,8 @@
 // or the source tree's for the program in the build tree it was built in.
 #pragma once
 
+#include <raylib-cpp.hpp>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,5 +33,9 @@ std::string findDataFile(const std::string& name);
 // "warning: PATH: REASON: WITHOUT_IT", and nothing. The kind of file is
 // checked before opening, so a FIFO never blocks the start.
 std::optional<std::string> findShaderFile(const std::string& name, std::string_view withoutIt);
+
+// A fragment shader loaded from a file findShaderFile found, with raylib's
+// default vertex shader; raylib's default shader stands in when there is none.
+raylib::Shader loadFragmentShader(const std::optional<std::string>& file);
 
 } // namespace Talvine

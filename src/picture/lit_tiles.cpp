@@ -1,8 +1,12 @@
 #include "lit_tiles.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -50,6 +54,24 @@ std::optional<Segment> clipped(Segment s, double left, double top, double right,
 
 } // namespace
 
+// A software rasteriser on few cores is bound by the pixels it shades, and
+// 16-pixel tiles, skipping more of the dark ones between scattered particles,
+// made frames on 2 and 4 cores up to a third faster; on 8 cores both sizes
+// were as fast, and on 15 the default frame was about 1 ms slower with them,
+// their many small quads costing more than the pixels they skip.
+int LitTiles::sizeForTheseCores()
+{
+    constexpr int fewCores = 8;
+    constexpr int smallTile = 16;
+    static const int size = [] {
+        cpu_set_t usable;
+        CPU_ZERO(&usable);
+        const bool known = sched_getaffinity(0, sizeof usable, &usable) == 0;
+        return known && CPU_COUNT(&usable) < fewCores ? smallTile : largestTile;
+    }();
+    return size;
+}
+
 LitTiles::LitTiles(int width, int height, int horizontalReach, int verticalReach, int tile)
     : frameWidth(width), frameHeight(height), reachX(horizontalReach), reachY(verticalReach), tileSize(tile),
       columns((width + tileSize - 1) / tileSize), rows((height + tileSize - 1) / tileSize),
@@ -72,6 +94,33 @@ void LitTiles::lightSpan(Pixel first, Pixel last)
     for (int row = top / tileSize; row <= bottom / tileSize; ++row) {
         for (int column = left / tileSize; column <= right / tileSize; ++column) {
             tiles[index(column, row)] = Light::lit;
+        }
+    }
+}
+
+// Runs of neighbouring lit segments light as one span: a crowded frame lights long runs.
+void LitTiles::lightSpansOf(const ParticleImage& image)
+{
+    const std::uint32_t* const lit = image.getLitSegments();
+    if (lit == nullptr) {
+        return; // not drawn yet
+    }
+    const int perRow = image.getSegmentsPerRow();
+    for (int row = 0; row < image.getHeight(); ++row) {
+        const std::uint32_t* const segments = lit + static_cast<std::ptrdiff_t>(row) * perRow;
+        int segment = 0;
+        while (segment < perRow) {
+            if (segments[segment] == 0) {
+                ++segment;
+                continue;
+            }
+            int end = segment + 1;
+            while (end < perRow && segments[end] != 0) {
+                ++end;
+            }
+            const int right = std::min(end * ParticleImage::segmentWidth, image.getWidth()) - 1;
+            lightSpan(Pixel{segment * ParticleImage::segmentWidth, row}, Pixel{right, row});
+            segment = end;
         }
     }
 }
@@ -117,6 +166,20 @@ void LitTiles::lightLine(Point2f from, Point2f to)
         const Pixel pixel = *pixelHolding(point, frameWidth, frameHeight);
         lightPixels(pixel, pixel);
     }
+}
+
+void drawLitRuns(const Texture& source, const LitTiles& tiles, bool bottomUp, int scale)
+{
+    const int height = tiles.getFrameHeight() / scale;
+    tiles.forEachLitRun([&](PixelRect full) {
+        const PixelRect run{full.left / scale, full.top / scale, full.width / scale, full.height / scale};
+        const Rectangle part =
+            bottomUp ? Rectangle{static_cast<float>(run.left), static_cast<float>(height - run.top - run.height),
+                                 static_cast<float>(run.width), -static_cast<float>(run.height)}
+                     : Rectangle{static_cast<float>(run.left), static_cast<float>(run.top),
+                                 static_cast<float>(run.width), static_cast<float>(run.height)};
+        DrawTextureRec(source, part, Vector2{static_cast<float>(run.left), static_cast<float>(run.top)}, WHITE);
+    });
 }
 
 PixelRect LitTiles::runRect(int row, int firstColumn, int endColumn) const

@@ -1,8 +1,11 @@
-// Which parts of the frame a pass of the glow can light, kept in square tiles:
-// the pass runs over the lit tiles only, and the rest of its target stays black.
+// Which parts of the frame a pass of the glow can light, kept in square tiles,
+// and their drawing: a pass runs over the lit tiles only, and the rest of its
+// target stays black.
 #pragma once
 
 #include "talvineCL.h"
+
+#include <raylib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,8 @@ public:
     // The size of the bins a software rasteriser such as Mesa's splits its work
     // into, and the largest tile: runs of such tiles cover whole bins of their own.
     static constexpr int largestTile = 64;
+    // The tiles' size for the cores the program may run on.
+    static int sizeForTheseCores();
 
     // Light reaches reachX pixels to either side of what shines and reachY
     // above and below it, less than half a tile; tiles are `tileSize` pixels square.
@@ -54,11 +59,14 @@ public:
     }
     // The pixels of one row from `first` to `last`, both included, shine.
     void lightSpan(Pixel first, Pixel last);
+    // Every pixel the particles' image lit shines.
+    void lightSpansOf(const ParticleImage& image);
     // Every tile lit in `other`, whose frame and tiles are the same as these, is lit here too.
     void lightAlso(const LitTiles& other);
     // How many tiles are lit here and dark in `other`, and how many tiles there are.
     int countDarkIn(const LitTiles& other) const;
     int count() const { return columns * rows; }
+    int getFrameHeight() const { return frameHeight; }
     // A line drawn from `from` to `to` shines: every pixel it covers lies within
     // a pixel of a point on it, so a walk a pixel at a time sees them all.
     void lightLine(Point2f from, Point2f to);
@@ -104,6 +112,12 @@ private:
     enum class Light : unsigned char { dark, lit };
     std::vector<Light> tiles;
 };
+
+// The parts of a frame-sized texture under the lit tiles, each in its place,
+// in the current target, `scale` times smaller than the frame each way (tiles
+// are whole multiples of it); bottomUp for a render texture, whose rows are
+// stored from the bottom.
+void drawLitRuns(const Texture& source, const LitTiles& tiles, bool bottomUp, int scale = 1);
 
 // The pixel holding p, or nothing for a point that is not finite. Far off the
 // frame a point counts a tile beyond its edge, where it lights nothing.

@@ -2,14 +2,15 @@
 // drawing of one frame, straight to the window or through the two blur passes.
 #pragma once
 
+#include "exposure.h"
 #include "frame_times.h"
+#include "glow.h"
 #include "letterbox.h"
 #include "lit_tiles.h"
 #include "talvineCL.h"
 
 #include <raylib-cpp.hpp>
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,16 +39,6 @@ public:
 
 private:
     Texture2D texture;
-};
-
-// A half-size render texture of one of the glow's steps, and the tiles the
-// step drew into it last: the rest of it is black, so that the next step may
-// go without a clear.
-struct GlowStepTarget {
-    explicit GlowStepTarget(int tileSize);
-
-    raylib::RenderTexture texture;
-    LitTiles drawn; // in frame pixels, as the steps' tiles
 };
 
 // The render textures and the shaders. Constructing it
@@ -80,7 +71,7 @@ public:
     // The light look's exposure: the automatic one, set from how bright the lit
     // pixels are, times 2 to the power of the stops the user added.
     void setExposureStops(float stops) { exposureStops = stops; }
-    float getExposure() const;
+    float getExposure() const { return exposure.withStops(exposureStops); }
     // Long exposure keeps a decaying share of earlier frames' light. It starts
     // afresh by itself when time reverses, and after forgetLight (another scene).
     void setLongExposure(bool on) { longExposure = on; }
@@ -98,45 +89,28 @@ public:
 private:
     void drawBlurred(const PointList& wallPoints, bool showWalls, Look look, bool lightInScene);
     void drawDirect(const PointList& wallPoints, bool withWalls, Look look);
-    void findLitTiles(const PointList& wallPoints, bool withWalls);
     void drawSceneWithMarksShader(const PointList& wallPoints, bool withWalls, Look look);
     void drawWallLines(const PointList& wallPoints);
     void clearScene();
     bool prepareParticles(const Room& room, Look look, bool intoScene);
     void drawLight(const Room& room, bool intoScene);
     void drawParticles(Look look);
-    void updateExposure();
     void phaseDone(FramePhase phase);
-    void setDirection(float x, float y);
-    void drawGlowStep(const Texture& source, const Shader& shader, const LitTiles& tiles, GlowStepTarget& into);
     void beginPicture();
     void endPicture();
 
     std::optional<Letterbox> letterbox;
     raylib::RenderTexture sceneTarget;
-    // The glow's steps, at half the frame's size: the halved frame, its blur along x, then along y too.
-    GlowStepTarget halvedTarget;
-    GlowStepTarget acrossTarget;
-    GlowStepTarget glowTarget;
-    LitTiles litAlongRows; // what the halving and the horizontal pass can light
-    LitTiles litAround;    // what the vertical pass, and so the picture, can light
+    Glow glow;
     LitTiles litParticles; // what the particles' texture lit
     std::optional<raylib::RenderTexture> pictureTarget;
-    std::optional<std::array<std::string, 3>> glowFiles;
-    raylib::Shader halveShader;
-    raylib::Shader blurShader;
-    raylib::Shader addGlowShader;
     raylib::Shader rotateShader; // loaded and released with the rest, never bound
     raylib::Shader marksShader;
-    int resolutionLoc;
-    int directionLoc;
-    int sharpFrameLoc;
-    bool blurCompiled;
     bool marksCompiled;
     ParticleImage particles;
     FrameTexture marksTexture;
     FrameTexture lightTexture;
-    float automaticExposure = 0.0f; // 0 until the first light frame
+    AutomaticExposure exposure;
     float exposureStops = 0.0f;
     bool longExposure = false;
     bool lightForgotten = true;

@@ -1,0 +1,76 @@
+#include "exposure.h"
+
+#include "talvineCL.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace Talvine {
+
+namespace {
+
+// The typical lit pixel, heavier than half of them, goes to the shoulder's
+// middle (ParticleImage::showLight: x = 1 gives 0.5), so that folds ten and
+// a hundred times denser shine at 0.76 and 0.91 of their colour. It stays
+// where a lone particle shows between 0.06 and 0.8 of its colour (15 to 204
+// of 255): visible on the black, and in a crowd of hundreds of thousands the
+// rings and their folds still stand apart.
+constexpr double brightestShare = 0.5;
+constexpr float shoulderLight = 1.0f;
+constexpr float leastExposure = 1.0f / 256.0f;
+constexpr float mostExposure = 16.0f;
+// It moves this share of the way to what the picture asks for a frame, in
+// stops, and not at all while it lies within the dead band of it.
+constexpr float followedShare = 0.2f;
+constexpr float deadBand = 0.125f;
+
+// The weight of all but the heaviest share of the lit pixels, at the top of
+// its bin; nothing when no pixel is lit.
+std::optional<float> weightOfMost(const std::uint32_t* bins)
+{
+    std::uint64_t lit = 0;
+    for (int bin = 0; bin < ParticleImage::lightBins; ++bin) {
+        lit += bins[bin];
+    }
+    if (lit == 0) {
+        return std::nullopt;
+    }
+    const auto allowedAbove = static_cast<std::uint64_t>(static_cast<double>(lit) * brightestShare);
+    std::uint64_t above = 0;
+    int bin = ParticleImage::lightBins - 1;
+    while (bin > 0 && above + bins[bin] <= allowedAbove) {
+        above += bins[bin];
+        --bin;
+    }
+    // Bin 4 (e + 8) + q ends at 2^e (1 + (q + 1) / 4).
+    const int exponent = bin / 4 - 8;
+    const int quarter = bin % 4;
+    return std::ldexp(1.0f + static_cast<float>(quarter + 1) / 4.0f, exponent);
+}
+
+} // namespace
+
+void AutomaticExposure::follow(const std::uint32_t* bins)
+{
+    const std::optional<float> heavy = weightOfMost(bins);
+    if (!heavy) {
+        return;
+    }
+    const float wanted = std::clamp(shoulderLight / *heavy, leastExposure, mostExposure);
+    if (exposure == 0.0f) {
+        exposure = wanted;
+        return;
+    }
+    const float stopsAway = std::log2(wanted / exposure);
+    if (std::abs(stopsAway) > deadBand) {
+        exposure *= std::exp2(followedShare * stopsAway);
+    }
+}
+
+float AutomaticExposure::withStops(float stops) const
+{
+    return (exposure == 0.0f ? 1.0f : exposure) * std::exp2(stops);
+}
+
+} // namespace Talvine

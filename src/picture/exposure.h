@@ -1,0 +1,23 @@
+// The light look's automatic exposure: it follows how bright the lit pixels
+// of each frame are, slowly and with a dead band, so that a still picture
+// keeps one exposure and a frame's few bright pixels make it not flicker.
+#pragma once
+
+#include <cstdint>
+
+namespace Talvine {
+
+class AutomaticExposure {
+public:
+    // Follows the frame whose lit pixels are counted in `bins`, as
+    // ParticleImage::getLightBins gives them; a frame with none changes nothing.
+    void follow(const std::uint32_t* bins);
+    // The exposure in force: the automatic one (1 before any lit frame), times
+    // 2 to the power of the stops the user added.
+    float withStops(float stops) const;
+
+private:
+    float exposure = 0.0f; // 0 until the first lit frame
+};
+
+} // namespace Talvine
