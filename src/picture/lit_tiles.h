@@ -59,7 +59,7 @@ public:
     }
     // The pixels of one row from `first` to `last`, both included, shine.
     void lightSpan(Pixel first, Pixel last);
-    // Every pixel the particles' image lit shines.
+    // Every row segment that the particles' image lit shines, whole.
     void lightSpansOf(const ParticleImage& image);
     // Every tile lit in `other`, whose frame and tiles are the same as these, is lit here too.
     void lightAlso(const LitTiles& other);
