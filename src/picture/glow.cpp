@@ -142,8 +142,7 @@ void Glow::findLitTiles(const PointList& wallPoints, bool withWalls, const Parti
             litAround.lightLine(wallPoints[i - 1], wallPoints[i]);
         }
     }
-    litAlongRows.lightSpansOf(particles);
-    litAround.lightSpansOf(particles);
+    LitTiles::lightSpansOf(particles, {&litAlongRows, &litAround});
 }
 
 // When only a few of the tiles the step drew before are not drawn now, they

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -99,7 +100,7 @@ void LitTiles::lightSpan(Pixel first, Pixel last)
 }
 
 // Runs of neighbouring lit segments light as one span: a crowded frame lights long runs.
-void LitTiles::lightSpansOf(const ParticleImage& image)
+void LitTiles::lightSpansOf(const ParticleImage& image, std::initializer_list<LitTiles*> sets)
 {
     const std::uint32_t* const lit = image.getLitSegments();
     if (lit == nullptr) {
@@ -119,7 +120,9 @@ void LitTiles::lightSpansOf(const ParticleImage& image)
                 ++end;
             }
             const int right = std::min(end * ParticleImage::segmentWidth, image.getWidth()) - 1;
-            lightSpan(Pixel{segment * ParticleImage::segmentWidth, row}, Pixel{right, row});
+            for (LitTiles* const tiles : sets) {
+                tiles->lightSpan(Pixel{segment * ParticleImage::segmentWidth, row}, Pixel{right, row});
+            }
             segment = end;
         }
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -59,8 +60,9 @@ public:
     }
     // The pixels of one row from `first` to `last`, both included, shine.
     void lightSpan(Pixel first, Pixel last);
-    // Every row segment that the particles' image lit shines, whole.
-    void lightSpansOf(const ParticleImage& image);
+    // Every row segment that the particles' image lit shines, whole, in each
+    // of the sets, in one walk over the image.
+    static void lightSpansOf(const ParticleImage& image, std::initializer_list<LitTiles*> sets);
     // Every tile lit in `other`, whose frame and tiles are the same as these, is lit here too.
     void lightAlso(const LitTiles& other);
     // How many tiles are lit here and dark in `other`, and how many tiles there are.

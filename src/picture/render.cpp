@@ -156,7 +156,7 @@ bool RenderResources::prepareParticles(const Room& room, Look look, bool intoSce
     phaseDone(FramePhase::marks);
     // Light in the scene's target is drawn by no pass of its own, so it needs no tiles.
     if (!intoScene) {
-        litParticles.lightSpansOf(particles);
+        LitTiles::lightSpansOf(particles, {&litParticles});
     }
     return true;
 }
