@@ -82,32 +82,36 @@ void printCell(std::FILE* out, std::optional<double> value, const char* format)
 
 void printRatios(std::FILE* out, const std::vector<GridResult>& results)
 {
-    std::fprintf(out, "\nms per update (median); the fused pass's speed-up over the others\n");
+    std::fprintf(out, "\nms per update (median); the fused pass against the others\n");
     std::fprintf(out, "%6s %10s", "walls", "particles");
     for (const Method method : methods)
         std::fprintf(out, " %11.*s", static_cast<int>(methodName(method).size()), methodName(method).data());
-    std::fprintf(out, " %11s %11s %11s\n", "x reference", "x naive", "x omp8");
+    std::fprintf(out, " %11s %11s\n", "x reference", "/ readwrite");
     for (const std::size_t walls : gridWalls) {
         for (const std::size_t particles : gridParticles) {
             std::fprintf(out, "%6zu %10zu", walls, particles);
             for (const Method method : methods)
                 printCell(out, timeOf(results, method, walls, particles), " %11.3f");
             const std::optional<double> fused = timeOf(results, Method::fused, walls, particles);
-            for (const Method other : {Method::reference, Method::naive, Method::blocked})
-                printCell(out, factor(timeOf(results, other, walls, particles), fused), " %10.2fx");
+            printCell(out, factor(timeOf(results, Method::reference, walls, particles), fused), " %10.2fx");
+            printCell(out, factor(fused, timeOf(results, Method::readWrite, walls, particles)), " %10.1fx");
             std::fprintf(out, "\n");
         }
     }
 
-    const std::optional<double> fused = timeOf(results, Method::fused, 24, 1'000'000);
-    std::fprintf(out, "\nat 1M particles x 24 walls, the fused pass:\n");
-    printCell(out, factor(timeOf(results, Method::reference, 24, 1'000'000), fused), " %10.2fx");
-    std::fprintf(out, " the reference passes' speed (aim: at least 4x)\n");
-    const std::optional<double> share = factor(timeOf(results, Method::blocked, 24, 1'000'000), fused);
-    printCell(out, share ? std::optional<double>(100.0 * *share) : std::nullopt, " %10.0f%%");
-    std::fprintf(out, " of the 8-wide OpenMP loop's throughput (aim: at least 50 %%)\n");
-    printCell(out, factor(timeOf(results, Method::naive, 24, 1'000'000), fused), " %10.2fx");
-    std::fprintf(out, " the naive loop's speed (aim: at least 20x)\n");
+    std::fprintf(out, "\nat 24 walls, the fused pass:\n");
+    const std::optional<double> million = timeOf(results, Method::fused, 24, 1'000'000);
+    printCell(out, million, " %8.3f ms");
+    std::fprintf(out, " per update of 1M particles (aim: at most 2.5 ms)\n");
+    printCell(out, factor(timeOf(results, Method::reference, 24, 1'000'000), million), " %10.2fx");
+    std::fprintf(out, " the reference passes' speed at 1M (aim: at least 4x)\n");
+    printCell(out, factor(million, timeOf(results, Method::readWrite, 24, 1'000'000)), " %10.1fx");
+    std::fprintf(out, " the read-write loop's time at 1M (aim: at most 40x)\n");
+    const std::optional<double> tenMillion = timeOf(results, Method::fused, 24, 10'000'000);
+    printCell(out, tenMillion, " %8.3f ms");
+    std::fprintf(out, " per update of 10M particles (aim: at most 25 ms)\n");
+    printCell(out, factor(tenMillion, timeOf(results, Method::readWrite, 24, 10'000'000)), " %10.1fx");
+    std::fprintf(out, " the read-write loop's time at 10M (aim: at most 13x)\n");
     std::fprintf(out, "at 10k particles x 2,000 walls, the fused pass:\n");
     printCell(out, timeOf(results, Method::fused, 2'000, 10'000), " %8.3f ms");
     std::fprintf(out, " per update (aim: at most 6 ms)\n");

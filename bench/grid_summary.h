@@ -36,8 +36,8 @@ private:
     std::map<std::string, GridResult> medians; // the median aggregate of repetitions
 };
 
-// For every grid point: the time of each method and the library's speed-up
-// over the host loops.
+// For every grid point: the time of each method, the fused pass's speed-up over
+// the reference passes and its time over the read-write loop's; then the aims.
 void printRatios(std::FILE* out, const std::vector<GridResult>& results);
 
 // One line per grid case: method, walls, particles, ms per update, particles

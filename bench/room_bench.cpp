@@ -7,8 +7,6 @@
 // disc in it and without.
 #include "room_bench.h"
 
-#include "passes/passes.h"
-
 #include <talvineCL.h>
 
 #include <benchmark/benchmark.h>

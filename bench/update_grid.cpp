@@ -1,10 +1,9 @@
-// The grid's benchmarks. The library's passes run through the field's own
-// update step, exactly as a room drives them; the host loops run on a copy of
-// the same cloud. Each reports particles per second as its item rate.
+// The grid's benchmarks. The library's passes run through a room's update, as
+// the program drives them, on a room of the ellipse's walls holding the spread
+// cloud; the read-write loop runs on a copy of the same cloud. Each reports
+// particles per second as its item rate.
 #include "update_grid.h"
 
-#include "host_loops.h"
-#include "passes/passes.h"
 #include "scenes.h"
 
 #include <talvineCL.h>
@@ -25,26 +24,37 @@ void recordRate(benchmark::State& state, std::size_t particles)
 void libraryUpdates(benchmark::State& state, Passes passes, std::size_t walls, std::size_t particles)
 {
     usePasses(passes);
-    const PointList corners = ellipseRoom(walls);
+    Room room{sceneWidth, sceneHeight, frameRate};
+    room.setCorners(ellipseRoom(walls));
     const Cloud cloud = spreadCloud(walls, particles);
-    ParticleField field;
+    Room::fieldInfo source;
+    source.color = "blue";
+    room.initField(source); // a field of no particles, which takes the cloud's
+    ParticleField& field = room.getField(0);
     for (std::size_t i = 0; i < particles; ++i)
         field.addParticle(cloud.positions[i].x, cloud.positions[i].y, cloud.velocities[i].x, cloud.velocities[i].y);
-    field.setInterval(Room::interval);
     for (auto _ : state)
-        field.updateField(corners);
+        room.updateFields();
     recordRate(state, particles);
 }
 
-void hostUpdates(benchmark::State& state, std::size_t walls, std::size_t particles,
-                 void (*update)(const PointList&, HostField&))
+// Every position moves by its velocity, and every velocity turns about, so
+// that each is read and written once an update, on OpenMP threads.
+void readWriteUpdates(benchmark::State& state, std::size_t walls, std::size_t particles)
 {
-    const PointList corners = ellipseRoom(walls);
     Cloud cloud = spreadCloud(walls, particles);
-    HostField field{std::move(cloud.positions), std::move(cloud.velocities), Room::interval};
+    Point2f* const positions = cloud.positions.data();
+    Point2f* const velocities = cloud.velocities.data();
+    const auto count = static_cast<std::int64_t>(particles);
+    const float dt = Room::interval;
     for (auto _ : state) {
-        update(corners, field);
-        benchmark::DoNotOptimize(field.positions.data());
+#pragma omp parallel for schedule(static)
+        for (std::int64_t i = 0; i < count; ++i) {
+            const Point2f v = velocities[i];
+            positions[i] = {positions[i].x + v.x * dt, positions[i].y + v.y * dt};
+            velocities[i] = {-v.x, -v.y};
+        }
+        benchmark::DoNotOptimize(positions);
         benchmark::ClobberMemory();
     }
     recordRate(state, particles);
@@ -57,10 +67,8 @@ void runCase(benchmark::State& state, const GridCase& c)
         return libraryUpdates(state, Passes::fused, c.walls, c.particles);
     case Method::reference:
         return libraryUpdates(state, Passes::reference, c.walls, c.particles);
-    case Method::naive:
-        return hostUpdates(state, c.walls, c.particles, updateNaive);
-    case Method::blocked:
-        return hostUpdates(state, c.walls, c.particles, updateBlocked);
+    case Method::readWrite:
+        return readWriteUpdates(state, c.walls, c.particles);
     }
 }
 
@@ -73,10 +81,8 @@ std::string_view methodName(Method method)
         return "fused";
     case Method::reference:
         return "reference";
-    case Method::naive:
-        return "naive";
-    case Method::blocked:
-        return "omp8";
+    case Method::readWrite:
+        return "readwrite";
     }
     return "?";
 }
@@ -87,6 +93,8 @@ std::map<std::string, GridCase> registerUpdateGrid()
     for (const std::size_t walls : gridWalls) {
         for (const std::size_t particles : gridParticles) {
             for (const Method method : methods) {
+                if (method == Method::reference && particles > referenceParticles)
+                    continue;
                 const GridCase c{method, walls, particles};
                 const std::string name = "update/" + std::string(methodName(method)) +
                                          "/walls:" + std::to_string(walls) + "/particles:" + std::to_string(particles);

@@ -109,7 +109,18 @@ public:
     void addParticle(float x, float y, float vx, float vy);
     void deleteParticle(std::int32_t index);
 
+    // The host copy of the positions, brought up from the device when an
+    // update has changed them since it was last asked for. The reference
+    // stays valid until the next change of the field (an update, a sweep, a
+    // particle added or deleted); after it, ask again.
     const PointList& getPositions() const;
+    // The positions and velocities as they stand on the device of the shared
+    // queue (deviceName), getSize() of each, for a kernel of the library that
+    // reads them where they live; on a device that reads host memory these
+    // are getPositions' and getVelocities' own lists. Valid until the next
+    // change of the field, and read-only.
+    const Point2f* getDevicePositions() const;
+    const Point2f* getDeviceVelocities() const;
     std::size_t getSize() const;
     std::int32_t getCount() const;
     // Particles an absorber stopped: those at rest, whose velocity is (0, 0).
@@ -137,6 +148,7 @@ public:
     // The same against a room's walls and the bodies in it.
     void updateFieldIn(const Scenery& scenery);
 
+    // The host copy of the velocities, as getPositions.
     const PointList& getVelocities() const;
     float getInterval() const;
     float getTime() const;
@@ -340,6 +352,19 @@ void writeRoomFile(std::ostream& out, const PointList& corners);
 // The corners, then a section for the smooth walls and one for each body.
 void writeRoomFile(std::ostream& out, const Scenery& scenery);
 void writeParticlesFile(std::ostream& out, const std::vector<Room::fieldInfo>& sources);
+
+// Which implementation of the fields' collision and movement runs: the fused
+// kernel (the default), a room's every field in one launch, or the reference
+// passes it is checked against, which launch every step on its own. Both give
+// the same bits.
+enum class Passes { fused, reference };
+
+// The passes chosen by usePasses, or else by the environment variable
+// TALVINE_PASSES ("fused" or "reference"; unset means fused), read once at the
+// first call. Another value throws std::invalid_argument naming the choices.
+Passes passesInUse();
+// Overrides TALVINE_PASSES for the rest of the process.
+void usePasses(Passes passes);
 
 // The kind of SYCL device the shared queue is made on. The default is the GPU,
 // with no fallback; the environment variable TALVINE_DEVICE ("gpu", "cpu" or

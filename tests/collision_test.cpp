@@ -26,8 +26,7 @@ constexpr float diagonal = 0.70710678f;
 Record recordOf(const PointList& positions, const PointList& velocities, float interval)
 {
     Record record;
-    record.positions = positions;
-    record.velocities = velocities;
+    record.particles.assign(positions, velocities);
     record.count = static_cast<std::int32_t>(positions.size());
     record.interval = interval;
     return record;
@@ -62,8 +61,8 @@ TEST_P(CollisionPass, BouncesOffTheNearestCrossedWallOnly)
 
     record.checkCollisions(c.walls);
 
-    expectPointsNear(record.positions, {c.expectedPosition}, 1e-5f);
-    expectPointsNear(record.velocities, {c.expectedVelocity}, 1e-5f);
+    expectPointsNear(record.particles.positions(), {c.expectedPosition}, 1e-5f);
+    expectPointsNear(record.particles.velocities(), {c.expectedVelocity}, 1e-5f);
     EXPECT_EQ(record.interval, c.interval);
 }
 
@@ -109,9 +108,9 @@ TEST(CollisionPassField, BouncesEachParticleOfAFieldOnItsOwn)
 
     record.checkCollisions(square);
 
-    expectPointsNear(record.positions, {{5, 10 - offset}, {5, 5}, {10 - offset, 5.0f + 4.0f / 3.0f}, {offset, 1}},
-                     1e-5f);
-    expectPointsNear(record.velocities, {{0, -2}, {1, 1}, {-3, 4}, {2, 0}}, 1e-5f);
+    expectPointsNear(record.particles.positions(),
+                     {{5, 10 - offset}, {5, 5}, {10 - offset, 5.0f + 4.0f / 3.0f}, {offset, 1}}, 1e-5f);
+    expectPointsNear(record.particles.velocities(), {{0, -2}, {1, 1}, {-3, 4}, {2, 0}}, 1e-5f);
 }
 
 TEST(CollisionPassField, EmptyFieldCompletesBothPasses)
@@ -121,8 +120,8 @@ TEST(CollisionPassField, EmptyFieldCompletesBothPasses)
     record.checkCollisions({{0, 0}, {10, 0}, {10, 10}, {0, 0}});
     record.moveParticles();
 
-    EXPECT_TRUE(record.positions.empty());
-    EXPECT_TRUE(record.velocities.empty());
+    EXPECT_TRUE(record.particles.positions().empty());
+    EXPECT_TRUE(record.particles.velocities().empty());
     EXPECT_EQ(record.count, 0);
     EXPECT_EQ(record.interval, 1.0f / 60.0f);
 }
@@ -136,9 +135,9 @@ TEST(CollisionPassField, SlowBouncedParticleStaysOnItsSide)
     record.checkCollisions(horizontalWall);
     record.moveParticles();
 
-    EXPECT_FLOAT_EQ(record.velocities[0].y, -0.003f);
-    EXPECT_LT(record.positions[0].y, -offset);
-    EXPECT_GT(record.positions[0].y, -2.0f * offset);
+    EXPECT_FLOAT_EQ(record.particles.velocities()[0].y, -0.003f);
+    EXPECT_LT(record.particles.positions()[0].y, -offset);
+    EXPECT_GT(record.particles.positions()[0].y, -2.0f * offset);
 }
 
 // Far from the origin the offset lies below a float's spacing (1.2e-4 px at
@@ -151,10 +150,10 @@ TEST(CollisionPassField, BouncedParticleFarOutStaysStrictlyOnItsSide)
 
     record.checkCollisions(slanted);
 
-    for (std::size_t i = 0; i < record.positions.size(); ++i) {
+    for (std::size_t i = 0; i < record.particles.positions().size(); ++i) {
         SCOPED_TRACE("particle " + std::to_string(i));
-        EXPECT_GT(Talvine::Geometry::orientation(slanted[0], slanted[1], record.positions[i]), 0);
-        EXPECT_LT(record.velocities[i].x, 0.0f);
+        EXPECT_GT(Talvine::Geometry::orientation(slanted[0], slanted[1], record.particles.positions()[i]), 0);
+        EXPECT_LT(record.particles.velocities()[i].x, 0.0f);
     }
 }
 
@@ -164,15 +163,15 @@ TEST(MovementPass, MovesEveryParticleByVelocityTimesInterval)
 
     record.moveParticles();
 
-    EXPECT_EQ(record.positions[0].x, 9.5f);
-    EXPECT_EQ(record.positions[0].y, 3.25f);
-    EXPECT_FLOAT_EQ(record.positions[1].x, 0.9f);
-    EXPECT_EQ(record.positions[1].y, 2.0f);
-    expectPointsNear(record.velocities, {{90, -45}, {-6, 0}}, 0.0f);
+    EXPECT_EQ(record.particles.positions()[0].x, 9.5f);
+    EXPECT_EQ(record.particles.positions()[0].y, 3.25f);
+    EXPECT_FLOAT_EQ(record.particles.positions()[1].x, 0.9f);
+    EXPECT_EQ(record.particles.positions()[1].y, 2.0f);
+    expectPointsNear(record.particles.velocities(), {{90, -45}, {-6, 0}}, 0.0f);
 
     record.interval = -record.interval;
     record.moveParticles();
-    expectPointsNear(record.positions, {{8, 4}, {1, 2}}, 1e-6f);
+    expectPointsNear(record.particles.positions(), {{8, 4}, {1, 2}}, 1e-6f);
 }
 
 TEST(ParticleCount, AcceptsOnlyEqualListsBelowTwoToTheThirty)
@@ -185,17 +184,18 @@ TEST(ParticleCount, AcceptsOnlyEqualListsBelowTwoToTheThirty)
     EXPECT_THROW(particleCount(3, 2), std::length_error);
 }
 
+// Lists of different lengths never reach a pass: the record refuses them and keeps its own.
 TEST(PassFailure, LeavesTheRecordAsItWas)
 {
     const PointList positions{{5, -1}, {6, -1}};
-    const PointList velocities{{0, 2}};
+    const PointList velocities{{0, 2}, {1, 2}};
     Record record = recordOf(positions, velocities, 1);
 
-    EXPECT_THROW(record.checkCollisions(horizontalWall), std::length_error);
-    EXPECT_THROW(record.moveParticles(), std::length_error);
+    EXPECT_THROW(record.particles.assign({{5, -1}, {6, -1}}, {{0, 2}}), std::length_error);
+    EXPECT_THROW(record.particles.assign({{5, -1}}, {{0, 2}, {1, 2}}), std::length_error);
 
-    expectPointsNear(record.positions, positions, 0.0f);
-    expectPointsNear(record.velocities, velocities, 0.0f);
+    expectPointsNear(record.particles.positions(), positions, 0.0f);
+    expectPointsNear(record.particles.velocities(), velocities, 0.0f);
 }
 
 TEST(FloatBuffer, ReportsAnAllocationTheDeviceCannotProvide)

@@ -33,8 +33,7 @@ const PointList square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
 Record plainUpdate(const ParticleField& field, const PointList& walls)
 {
     Record record;
-    record.positions = field.getPositions();
-    record.velocities = field.getVelocities();
+    record.particles.assign(field.getPositions(), field.getVelocities());
     record.count = field.getCount();
     record.interval = field.getInterval();
     record.checkCollisions(walls);
@@ -75,7 +74,7 @@ TEST_P(CornerBounce, ParticleInACornerBouncesOffBothWalls)
     field.updateField(square);
 
     // The plain passes bounce off the lower wall only and move through the right one.
-    EXPECT_FALSE(insideCorners(square, plain.positions[0]));
+    EXPECT_FALSE(insideCorners(square, plain.particles.positions()[0]));
     const Point2f position = field.getPositions()[0];
     EXPECT_TRUE(insideCorners(square, position));
     EXPECT_NEAR(position.x, 9.0f, 1e-3f);
@@ -94,7 +93,7 @@ TEST_P(CornerBounce, ParticleOnAWallMovingInIsNotBouncedOut)
     const Record plain = plainUpdate(field, square);
     field.updateField(square);
 
-    EXPECT_FALSE(insideCorners(square, plain.positions[0]));
+    EXPECT_FALSE(insideCorners(square, plain.particles.positions()[0]));
     EXPECT_EQ(field.getPositions()[0].x, 5.0f);
     EXPECT_EQ(field.getPositions()[0].y, 1.0f);
     EXPECT_EQ(field.getVelocities()[0].y, 60.0f);
@@ -183,12 +182,12 @@ TEST(CornerBounce, ParticlesAwayFromCornersMoveAsThePlainPassesMoveThem)
             const PointList& velocities = room.getField(f).getVelocities();
             const Record& expected = plain[static_cast<std::size_t>(f)];
             for (std::size_t i = 0; i < positions.size(); ++i) {
-                const bool same = Testing::sameBits({positions[i]}, {expected.positions[i]}) &&
-                                  Testing::sameBits({velocities[i]}, {expected.velocities[i]});
+                const bool same = Testing::sameBits({positions[i]}, {expected.particles.positions()[i]}) &&
+                                  Testing::sameBits({velocities[i]}, {expected.particles.velocities()[i]});
                 if (same)
                     continue;
                 ++corrected;
-                ASSERT_FALSE(insideCorners(corners, expected.positions[i]))
+                ASSERT_FALSE(insideCorners(corners, expected.particles.positions()[i]))
                     << "field " << f << " particle " << i << " moved differently at update " << update;
             }
         }

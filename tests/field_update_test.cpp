@@ -1,5 +1,8 @@
 // The update step through the device passes: clock, fading and death of one
 // field, and the room's per-frame update that removes the dead fields.
+#include "col_code.h"
+#include "device/device.h"
+#include "room_fixtures.h"
 #include "talvineCL.h"
 #include "test_support.h"
 
@@ -214,6 +217,45 @@ TEST(FieldUpdate, CopyCarriesClockAndDeathAndStaysIndependent)
     field.updateField({});
     EXPECT_EQ(copy.getTime(), frame);
     EXPECT_EQ(copy.getPositions()[0].x, 2.0f);
+}
+
+// The device's copy of a field, which the picture reads, holds what the host
+// copy shows after every change, of either side; on a device that reads host
+// memory it is the host copy itself. (The stand-in's separate-memory run of
+// this test takes the other way.)
+TEST(FieldUpdate, DeviceCopyHoldsWhatTheHostCopyShows)
+{
+    sycl::queue& queue = ParticleField::ColCode::q_shared();
+    const auto expectDeviceCopyMatches = [&](const ParticleField& field, const char* after) {
+        SCOPED_TRACE(after);
+        const PointList& positions = field.getPositions();
+        const PointList& velocities = field.getVelocities();
+        if (Device::readsHostMemory(queue)) {
+            EXPECT_EQ(field.getDevicePositions(), positions.data());
+            EXPECT_EQ(field.getDeviceVelocities(), velocities.data());
+        }
+        PointList devicePositions(field.getSize());
+        PointList deviceVelocities(field.getSize());
+        Device::submitCopy(queue, devicePositions.data(), field.getDevicePositions(), Device::bytesOf(positions));
+        Device::submitCopy(queue, deviceVelocities.data(), field.getDeviceVelocities(), Device::bytesOf(velocities));
+        queue.wait();
+        EXPECT_TRUE(Testing::sameBits(devicePositions, positions));
+        EXPECT_TRUE(Testing::sameBits(deviceVelocities, velocities));
+    };
+    const PointList square{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    ParticleField field;
+    field.setInterval(frame);
+    field.addParticle(10, 10, 60, 30);
+    field.addParticle(99, 50, 90, 0);
+    expectDeviceCopyMatches(field, "particles added");
+    field.updateField(square);
+    expectDeviceCopyMatches(field, "an update");
+    field.addParticle(50, 50, -30, 60);
+    field.deleteParticle(0);
+    expectDeviceCopyMatches(field, "particles added and deleted after an update");
+    field.updateField(square);
+    field.updateField(square);
+    expectDeviceCopyMatches(field, "two updates");
 }
 
 #ifdef TALVINE_SYCL_STANDIN

@@ -2,6 +2,7 @@
 // limits, and the fields made from the sources.
 #include "files/input_file.h"
 #include "files/memory_budget.h"
+#include "room_fixtures.h"
 #include "talvineCL.h"
 #include "test_support.h"
 
@@ -352,7 +353,7 @@ TEST_F(FieldMemory, SourceBeyondTheMemoryLeftIsNotCreatedAndTheOthersAre)
     const ChildResult result = makeFieldsWithLittleMemory(file);
     EXPECT_EQ(result.status, 2);
     const std::string refused = "error: " + file.name() +
-                                ": record 1 (line 2): 1000000000 particles need about 72 GB of memory, more than the ";
+                                ": record 1 (line 2): 1000000000 particles need about 40 GB of memory, more than the ";
     EXPECT_EQ(result.standardError.rfind(refused, 0), 0u) << result.standardError;
     EXPECT_TRUE(result.standardError.ends_with(" MB this machine has left; that source is not created\n"))
         << result.standardError;
@@ -482,7 +483,7 @@ TEST_F(FieldMemory, MemoryThatRunsOutInAnUpdateAnywayIsSaidToBeTheParticlesFiles
         GTEST_SKIP() << "a memory limit cannot be set under the address sanitizer";
     if (!deviceWorksInAForkedChild)
         GTEST_SKIP() << "the device's runtime does not work in a forked child";
-    const TempFile file("x\n200000 960 540 0 360 red\n");
+    const TempFile file("x\n5 960 540 0 360 blue\n200000 960 540 0 360 red\n");
     const TempFile walls(exampleRoom);
     startDevice();
     const ChildResult result = inChildWithMemoryLimit(std::numeric_limits<rlim_t>::max(), [&] {
@@ -490,7 +491,12 @@ TEST_F(FieldMemory, MemoryThatRunsOutInAnUpdateAnywayIsSaidToBeTheParticlesFiles
         room.loadRoom(walls.name());
         room.loadParticles(file.name());
         room.addFields();
-        // The device arrays of 200,000 particles take 4 MB, far beyond what is left now.
+        // Each field's two sets, made at the first update, then a field grown beyond its next set.
+        room.updateFields();
+        for (int i = 0; i < 100'000; ++i)
+            room.getField(1).addParticle(960, 540, 90, 0);
+        const Room before = room;
+        // The next set of 300,000 particles takes 4.8 MB, far beyond what is left now.
         const ::rlimit little{addressSpaceInUse() + (256u << 10), RLIM_INFINITY};
         if (::setrlimit(RLIMIT_AS, &little) != 0)
             return 1;
@@ -498,7 +504,11 @@ TEST_F(FieldMemory, MemoryThatRunsOutInAnUpdateAnywayIsSaidToBeTheParticlesFiles
             room.updateFields();
         } catch (const std::exception& error) {
             std::cerr << error.what() << std::endl;
-            return 0;
+            // The field whose pass was prepared, and the one whose pass could not be, as they were.
+            const bool untouched = Testing::sameParticles(room, before) &&
+                                   room.getField(0).getTime() == before.getField(0).getTime() &&
+                                   room.getField(1).getTime() == before.getField(1).getTime();
+            return untouched ? 0 : 3;
         }
         return 2;
     });

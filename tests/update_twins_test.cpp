@@ -110,7 +110,10 @@ Updated byLanes(const TwinCase& c)
     const WallList walls = wallListOf(c.scenery());
     Updated field = start(c);
     std::vector<std::int32_t> rescues(field.positions.size(), 0);
+    // Read and written in place, as a pass whose next set is its current one.
     const Kernels::FieldParticles particles{field.positions.data(),
+                                            field.velocities.data(),
+                                            field.positions.data(),
                                             field.velocities.data(),
                                             rescues.data(),
                                             field.positions.size(),

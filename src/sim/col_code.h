@@ -2,7 +2,8 @@
 // and the one device queue they share. Private to the simulation library.
 #pragma once
 
-#include "device/field_memory.h"
+#include "device/particle_sets.h"
+#include "passes/room_update.h"
 #include "talvineCL.h"
 
 #include <sycl/sycl.hpp>
@@ -20,8 +21,7 @@ public:
         std::int32_t a = 0;
     };
 
-    PointList positions;
-    PointList velocities;
+    ParticleSets particles;
     float interval = 0.0f;
     float time = 0.0f;
     float decayTime = 0.0f;
@@ -32,7 +32,8 @@ public:
     bool spectrum = false;              // particle i's wavelength is spectrumWavelength(i, n)
     bool decaying = false;
     bool dead = false;
-    FieldMemory memory;
+    // The driver of this field's updates when it is updated alone, as a room of one.
+    RoomUpdate alone;
 
     // The record of a field; throws std::logic_error for a field that was moved from.
     static ColCode& of(ParticleField& field);
@@ -40,7 +41,7 @@ public:
 
     // Particles that the room's safety net put back after the exact tests of
     // steps and sweeps let them out; zero unless something is wrong.
-    std::int64_t rescueCount() const { return memory.rescueCount(); }
+    std::int64_t rescueCount() const { return particles.rescueCount(); }
 
     // The process-wide in-order queue on the chosen device, created at its first use.
     static sycl::queue& q_shared();
@@ -52,14 +53,9 @@ public:
     void moveParticles();
     // The whole collision and movement of one update: checkCollisions, the
     // repeated bounce of particles whose new step crosses another wall,
-    // moveParticles and the room's safety net.
+    // moveParticles and the room's safety net. The fused update of the room's
+    // arrays (room_arrays.h) gives the same bits.
     void collideAndMoveByReference(const Scenery& scenery);
-
-    // The same update in one fused kernel, bit for bit.
-    void collideAndMove(const Scenery& scenery);
-    // Its device work, submitted without waiting: the record's lists belong to
-    // the queue until it has drained.
-    void submitCollideAndMove(const Scenery& scenery);
     // The clock, fading and death of one update, after its particles have moved.
     void advanceClock();
 };

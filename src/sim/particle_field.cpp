@@ -1,7 +1,6 @@
 // One particle cloud: its storage, colour table, time step, clock, fading rule
 // and the update step that runs the device passes on it.
 #include "col_code.h"
-#include "passes/passes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,10 +44,11 @@ struct NamedColor {
 };
 
 constexpr NamedColor colorTable[] = {
-    {"red", 255, 0, 0, 650.0f},        {"blue", 0, 0, 255, 460.0f},         {"green", 0, 255, 0, 530.0f},
-    {"orange", 255, 127, 0, 600.0f},   {"yellow", 255, 255, 0, 580.0f},     {"indigo", 31, 0, 127, 430.0f},
-    {"violet", 127, 0, 127, 410.0f},   {"cyan", 0, 255, 255, 490.0f},       {"darkgreen", 0, 127, 0, 530.0f},
-    {"magenta", 255, 0, 255, glassWavelength},
+    {"red", 255, 0, 0, 650.0f},       {"blue", 0, 0, 255, 460.0f},
+    {"green", 0, 255, 0, 530.0f},     {"orange", 255, 127, 0, 600.0f},
+    {"yellow", 255, 255, 0, 580.0f},  {"indigo", 31, 0, 127, 430.0f},
+    {"violet", 127, 0, 127, 410.0f},  {"cyan", 0, 255, 255, 490.0f},
+    {"darkgreen", 0, 127, 0, 530.0f}, {"magenta", 255, 0, 255, glassWavelength},
 };
 
 constexpr std::string_view spectrumName = "spectrum";
@@ -111,14 +111,7 @@ ParticleField& ParticleField::operator=(ParticleField&& other) noexcept
 void ParticleField::addParticle(float x, float y, float vx, float vy)
 {
     ColCode& record = heldRecord(code);
-    record.positions.push_back({x, y});
-    try {
-        record.velocities.push_back({vx, vy});
-    } catch (...) {
-        // Keep the two lists the same length when the second cannot grow.
-        record.positions.pop_back();
-        throw;
-    }
+    record.particles.add({x, y}, {vx, vy});
     ++record.count;
 }
 
@@ -128,20 +121,29 @@ void ParticleField::deleteParticle(std::int32_t index)
     if (index < 0 || index >= record.count)
         throw std::out_of_range("particle index " + std::to_string(index) + " outside a field of " +
                                 std::to_string(record.count) + " particles");
-    record.positions.erase(record.positions.begin() + index);
-    record.velocities.erase(record.velocities.begin() + index);
+    record.particles.erase(static_cast<std::size_t>(index));
     --record.count;
 }
 
-const PointList& ParticleField::getPositions() const { return heldRecord(code).positions; }
+const PointList& ParticleField::getPositions() const { return heldRecord(code).particles.positions(); }
 
-std::size_t ParticleField::getSize() const { return heldRecord(code).positions.size(); }
+const Point2f* ParticleField::getDevicePositions() const
+{
+    return heldRecord(code).particles.onDevice(ColCode::q_shared()).positions;
+}
+
+const Point2f* ParticleField::getDeviceVelocities() const
+{
+    return heldRecord(code).particles.onDevice(ColCode::q_shared()).velocities;
+}
+
+std::size_t ParticleField::getSize() const { return heldRecord(code).particles.size(); }
 
 std::int32_t ParticleField::getCount() const { return heldRecord(code).count; }
 
 std::int64_t ParticleField::countAbsorbed() const
 {
-    const PointList& velocities = heldRecord(code).velocities;
+    const PointList& velocities = heldRecord(code).particles.velocities();
     return std::ranges::count_if(velocities, [](Point2f v) { return v.x == 0.0f && v.y == 0.0f; });
 }
 
@@ -206,11 +208,7 @@ void ParticleField::updateField(PointList walls) { updateFieldIn(Scenery{std::mo
 void ParticleField::updateFieldIn(const Scenery& scenery)
 {
     ColCode& record = heldRecord(code);
-    if (passesInUse() == Passes::reference)
-        record.collideAndMoveByReference(scenery);
-    else
-        record.collideAndMove(scenery);
-    record.advanceClock();
+    record.alone.updateRecords({&record}, scenery);
 }
 
 void ColCode::advanceClock()
@@ -225,7 +223,7 @@ void ColCode::advanceClock()
     }
 }
 
-const PointList& ParticleField::getVelocities() const { return heldRecord(code).velocities; }
+const PointList& ParticleField::getVelocities() const { return heldRecord(code).particles.velocities(); }
 
 float ParticleField::getInterval() const { return heldRecord(code).interval; }
 

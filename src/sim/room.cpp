@@ -396,9 +396,7 @@ void Room::initField(fieldInfo source)
     ParticleField field;
     // Lists of exactly the count: the memory check counts no room for growth.
     if (source.count > 0) {
-        ParticleField::ColCode& record = ParticleField::ColCode::of(field);
-        record.positions.reserve(static_cast<std::size_t>(source.count));
-        record.velocities.reserve(static_cast<std::size_t>(source.count));
+        ParticleField::ColCode::of(field).particles.reserve(static_cast<std::size_t>(source.count));
     }
     const float angleStart = sourceAngleToRadians(source.angleStart);
     const float angleEnd = sourceAngleToRadians(source.angleEnd);

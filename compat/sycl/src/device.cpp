@@ -2,7 +2,9 @@
 // only when no real SYCL compiler is installed): the one device, an emulated
 // GPU on host threads, and device selection. SYCL_STANDIN_HIDE_DEVICE set to
 // anything but "" or "0" hides it, so a program can be run as on a machine
-// without a GPU.
+// without a GPU; SYCL_STANDIN_SEPARATE_MEMORY likewise makes it say that its
+// kernels cannot read the host's own memory, as a discrete GPU's cannot, so
+// that a program's copies between the two run as they would there.
 #include <sycl/detail/worker_pool.hpp>
 #include <sycl/device.hpp>
 #include <sycl/exception.hpp>
@@ -23,11 +25,13 @@ struct device_impl {
 
 namespace {
 
-bool device_hidden()
+bool switched_on(const char* variable)
 {
-    const char* value = std::getenv("SYCL_STANDIN_HIDE_DEVICE");
+    const char* value = std::getenv(variable);
     return value != nullptr && std::string_view{value} != "" && std::string_view{value} != "0";
 }
+
+bool device_hidden() { return switched_on("SYCL_STANDIN_HIDE_DEVICE"); }
 
 // Decided once per process, as a real runtime enumerates its devices once. The
 // device's threads start with it, so that no launch pays for them and its name
@@ -104,5 +108,12 @@ std::vector<device> device::get_devices(info::device_type type)
 std::string device::name() const { return impl_->name; }
 
 info::device_type device::type() const { return impl_->type; }
+
+bool device::has(aspect asp) const
+{
+    // Its device and shared allocations are host memory, so its kernels read any host memory unless told not to.
+    static const bool separate_memory = detail::switched_on("SYCL_STANDIN_SEPARATE_MEMORY");
+    return asp != aspect::usm_system_allocations || !separate_memory;
+}
 
 } // namespace sycl

@@ -126,6 +126,8 @@ void throwAllocationFailure(const char* name, std::size_t count, const char* ele
 
 FloatBuffer::~FloatBuffer() { sycl::free(data, queue); }
 
+bool readsHostMemory(const sycl::queue& queue) { return queue.get_device().has(sycl::aspect::usm_system_allocations); }
+
 void submitCopy(sycl::queue& queue, void* destination, const void* source, std::size_t bytes)
 {
     queue.submit([&](sycl::handler& handler) { handler.memcpy(destination, source, bytes); });

@@ -61,11 +61,14 @@ struct UsmFree {
     }
 };
 
-// A device allocation of T that lives as long as its owner and grows on demand.
-// Growing does not keep the contents: the owner copies in what it needs.
+// A USM allocation of T, device memory unless made for shared memory, that
+// lives as long as its owner and grows on demand. Growing does not keep the
+// contents: the owner copies in what it needs.
 template <typename T>
 class DeviceArray {
 public:
+    explicit DeviceArray(Memory memory = Memory::device) : kind(memory) {}
+
     // Makes room for at least `count` elements, growing by half again at least, so that
     // a field that grows a little at a time is not reallocated at every update.
     // Returns true when it reallocated.
@@ -76,9 +79,10 @@ public:
         const std::size_t grown = std::max(count, held + held / 2);
         data.reset();
         held = 0;
-        T* const made = sycl::malloc_device<T>(grown, queue);
+        T* const made =
+            kind == Memory::shared ? sycl::malloc_shared<T>(grown, queue) : sycl::malloc_device<T>(grown, queue);
         if (made == nullptr)
-            throwAllocationFailure(name, grown, "elements", Memory::device);
+            throwAllocationFailure(name, grown, "elements", kind);
         data = std::unique_ptr<T[], UsmFree>(made, UsmFree{queue});
         held = grown;
         return true;
@@ -88,9 +92,14 @@ public:
     std::size_t capacity() const { return held; }
 
 private:
+    Memory kind;
     std::unique_ptr<T[], UsmFree> data;
     std::size_t held = 0;
 };
+
+// Whether the queue's kernels read the host's own memory (std::vector's, say)
+// as it is, as a device on the host does: then nothing needs copying to it.
+bool readsHostMemory(const sycl::queue& queue);
 
 // Submits one copy of `bytes` bytes; the caller waits.
 void submitCopy(sycl::queue& queue, void* destination, const void* source, std::size_t bytes);

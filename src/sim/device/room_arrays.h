@@ -1,5 +1,4 @@
-// The fields of a room side by side in device arrays. Private to the
-// simulation library.
+// The one driver of a room's fused passes. Private to the simulation library.
 #pragma once
 
 #include "device/device.h"
@@ -14,45 +13,39 @@
 
 namespace Talvine {
 
-// The fused update, and the sweep, of all the fields of a room at once: their
-// particles side by side in one device array, each field's starting on a
-// block of its own, so that an update or a sweep is one launch, with a copy in
-// and out of each list (and a copy of the walls or of the field table when
-// they changed). It lives as long as the room
-// and grows with it, so that a steady update allocates nothing.
+// The fused update, and the sweep, of all the fields of a room at once: one
+// launch over a table of the fields, each reading its particles where they
+// live on the device (each field's ParticleSets) and writing its next set,
+// with a copy of the walls only when they changed. A field updated alone is a
+// room of one. It lives as long as the room and grows with it, so that a
+// steady update allocates nothing.
 class RoomArrays {
 public:
     // The room's records in its order, gathered for each update.
     std::vector<ParticleField::ColCode*> records;
 
     // Submits the update of the records against the walls of the scenery,
-    // without waiting; the records change only in storeResults. Throws
-    // std::length_error, before it submits anything, for a record whose lists
-    // differ in length.
+    // without waiting; each record's particles change only in completePasses.
     void submitUpdateFields(sycl::queue& queue, const Scenery& scenery);
     // Submits the sweep of the records' particles after the walls turned from
     // `before` to `after` about center (by the angle of this sine and cosine),
     // without waiting, with both wall lists copied once for all fields. Throws
     // std::invalid_argument, before it submits anything, when the two lists
-    // differ in their walls' number, and std::length_error as submitUpdateFields.
+    // differ in their walls' number.
     void submitSweep(sycl::queue& queue, const Scenery& before, const Scenery& after, Point2f center, float sine,
                      float cosine);
-    // Once the queue has drained without error: the updated particles back
-    // into the records, waited for.
-    void storeResults(sycl::queue& queue) const;
+    // Once the queue has drained without error: every record's written set becomes its current one.
+    void completePasses() const;
 
 private:
-    // Lays the records' particles out side by side and submits their copy in,
-    // and the field table's when it changed. Returns the blocks they fill.
-    std::size_t submitParticlesIn(sycl::queue& queue);
+    // Prepares each record's pass and writes the table of the fields with
+    // particles. Returns the blocks they fill.
+    std::size_t prepareFields(sycl::queue& queue);
 
     DeviceWalls walls;
-    // Every field's positions, then every field's velocities, in the same places.
-    Device::DeviceArray<Point2f> particles;
-    Device::DeviceArray<Kernels::FieldBlocks> fieldTable;
-    std::vector<Kernels::FieldBlocks> tableOnDevice; // what fieldTable holds, alive until the queue drains
-    std::vector<Kernels::FieldBlocks> table;         // this update's
-    std::size_t slots = 0;                           // particle places of this update, blocks filled up
+    // In shared memory, written in place by the host while the device is idle: no copy to order.
+    Device::DeviceArray<Kernels::FieldBlocks> fieldTable{Device::Memory::shared};
+    std::size_t fieldCount = 0; // entries of this pass's table
 };
 
 } // namespace Talvine

@@ -18,7 +18,9 @@ namespace Talvine::MemoryBudget {
 
 std::uint64_t bytesOfParticles(std::int32_t count)
 {
-    constexpr std::uint64_t copies = 4; // the field's lists, the device array, its staging, the sweep's
+    // The two sets in host memory, the host copy one of them, on a device that reads host memory; elsewhere
+    // the host copy alone, beside the device's two sets in its own memory.
+    constexpr std::uint64_t copies = 2;
     constexpr std::uint64_t rescueCounters = 2 * sizeof(std::int32_t);
     const std::uint64_t perParticle = copies * 2 * sizeof(Point2f) + rescueCounters;
     return count > 0 ? static_cast<std::uint64_t>(count) * perParticle : 0;
@@ -36,14 +38,13 @@ std::uint64_t bytesOfField(std::int32_t count)
     const std::uint64_t alone = bytesOfParticles(count) + record + places;
     if (count <= 0)
         return alone;
-    // A device allocation: on the stand-in a 64-byte line at least, its 64-byte header, and the alignment's slack.
-    constexpr std::uint64_t deviceAllocation = 64 + 64 + 64;
-    // The block of lanes a field's particles start on, whose positions and velocities they may leave all but one empty.
-    constexpr std::uint64_t emptyLanes = (Kernels::lanes - 1) * 2 * sizeof(Point2f);
-    // The field table: this update's and the last one the device read, each up to twice its entries as the
-    // lists grow, and the device's copy, up to half again: 5.5 entries, rounded up.
-    constexpr std::uint64_t tableEntries = 6;
-    return alone + 2 * smallestBlock + deviceAllocation + emptyLanes + tableEntries * sizeof(Kernels::FieldBlocks);
+    // A device allocation (its rescue counts): on the stand-in a 64-byte line at least and its 64-byte header.
+    constexpr std::uint64_t deviceAllocation = 64 + 64;
+    // The two sets' four lists on a device that reads host memory.
+    constexpr std::uint64_t lists = 4;
+    // The room's field table and the picture's, each up to half again its entries as the fields grow: 3 entries.
+    constexpr std::uint64_t tableEntries = 3;
+    return alone + lists * smallestBlock + deviceAllocation + tableEntries * sizeof(Kernels::FieldBlocks);
 }
 
 std::uint64_t memoryLeft()

@@ -78,11 +78,13 @@ inline ParticleLight lightOf(std::uint32_t rgba)
 }
 
 // What a particle needs of its field: where the field's particles start in the
-// staged positions, its place in the room's order, and its colour; for a
-// spectrum field, how many particles it holds, whose wavelengths spread over
-// the spectrum by their index.
+// range of all fields' particles, where they lie on the device, its place in
+// the room's order, and its colour; for a spectrum field, how many particles it
+// holds, whose wavelengths spread over the spectrum by their index.
 struct SplatField {
     std::size_t first;
+    const Point2f* positions;
+    const Point2f* velocities;
     std::uint32_t order;       // 1 + the field's index: 0 is "no field"
     std::uint32_t rgba;        // the mark's bytes, red first in memory; a spectrum field's alpha
     ParticleLight light;       // of one particle of a field of one colour
@@ -91,7 +93,7 @@ struct SplatField {
 
 std::uint32_t lowByte(std::int32_t channel) { return static_cast<std::uint32_t>(channel) & 0xFFu; }
 
-// The field a staged particle belongs to: the last one starting at or before it.
+// The field a particle of the range belongs to: the last one starting at or before it.
 inline const SplatField& fieldOf(const SplatField* fields, std::size_t fieldCount, std::size_t particle)
 {
     return Kernels::lastStartingAtOrBefore(fields, fieldCount, particle, &SplatField::first);
@@ -233,10 +235,8 @@ inline std::uint64_t markKey(std::uint32_t order, std::uint32_t rgba)
     return static_cast<std::uint64_t>(order) << 32 | rgba;
 }
 
-// Range: every staged particle. Each in flight keeps the highest mark key at its mark's pixel.
+// Range: every particle of the room. Each in flight keeps the highest mark key at its mark's pixel.
 struct splatMarks {
-    const Point2f* positions;
-    const Point2f* velocities;
     const SplatField* fields;
     std::size_t fieldCount;
     WavelengthColours spectrum;
@@ -249,10 +249,11 @@ struct splatMarks {
     {
         int x = 0;
         int y = 0;
-        if (atRest(velocities[id[0]]) || !markPixel(positions[id[0]], width, height, x, y))
+        const SplatField& field = fieldOf(fields, fieldCount, id[0]);
+        const std::size_t own = id[0] - field.first;
+        if (atRest(field.velocities[own]) || !markPixel(field.positions[own], width, height, x, y))
             return;
         const std::size_t pixel = pixelIndex(x, y, width);
-        const SplatField& field = fieldOf(fields, fieldCount, id[0]);
         DeviceAtomic<std::uint64_t>(topMark[pixel]).fetch_max(markKey(field.order, colourOf(field, id[0], spectrum)));
         touchSegment(touched, width, x, y);
     }
@@ -285,10 +286,8 @@ struct resolveMarks {
     }
 };
 
-// Range: every staged particle. Each in flight adds its light at its pixel.
+// Range: every particle of the room. Each in flight adds its light at its pixel.
 struct splatLight {
-    const Point2f* positions;
-    const Point2f* velocities;
     const SplatField* fields;
     std::size_t fieldCount;
     WavelengthColours spectrum;
@@ -301,9 +300,10 @@ struct splatLight {
     {
         int x = 0;
         int y = 0;
-        if (atRest(velocities[id[0]]) || !lightPixel(positions[id[0]], width, height, x, y))
-            return;
         const SplatField& field = fieldOf(fields, fieldCount, id[0]);
+        const std::size_t own = id[0] - field.first;
+        if (atRest(field.velocities[own]) || !lightPixel(field.positions[own], width, height, x, y))
+            return;
         const ParticleLight light = field.spectrumCount == 0 ? field.light : lightOf(colourOf(field, id[0], spectrum));
         const std::size_t pixel = pixelIndex(x, y, width);
         for (std::size_t pair = 0; pair < pairsPerPixel; ++pair) {
@@ -449,9 +449,8 @@ struct ParticleImage::Memory {
 
     std::size_t pixels() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
 
-    // The positions and velocities of every field with particles, one after
-    // another, on the device, and the table of those fields; returns the
-    // particle count.
+    // The table of the fields with particles, each read where its particles
+    // live on the device; returns the particle count.
     std::size_t stage(sycl::queue& queue, const Room& room);
     std::size_t segments() const { return segmentsPerRow(width) * static_cast<std::size_t>(height); }
     // The segments' flags, shared by both drawings: each resolve leaves every segment's pixels
@@ -460,8 +459,6 @@ struct ParticleImage::Memory {
 
     int width;
     int height;
-    Device::DeviceArray<Point2f> positions;
-    Device::DeviceArray<Point2f> velocities;
     Device::DeviceArray<SplatField> fieldTable;
     std::vector<SplatField> fields;
     std::unique_ptr<ImageArray<std::uint64_t>> topMark;
@@ -483,27 +480,19 @@ std::size_t ParticleImage::Memory::stage(sycl::queue& queue, const Room& room)
     std::size_t total = 0;
     for (int i = 0; i < room.getFieldCount(); ++i) {
         const ParticleField& field = room.getField(i);
-        const std::size_t count = field.getPositions().size();
+        const std::size_t count = field.getSize();
         if (count == 0)
             continue;
         const std::int32_t* rgba = field.getColor();
         const std::uint32_t colour =
             lowByte(rgba[0]) | lowByte(rgba[1]) << 8 | lowByte(rgba[2]) << 16 | lowByte(rgba[3]) << 24;
-        fields.push_back(
-            {total, static_cast<std::uint32_t>(i + 1), colour, lightOf(colour), field.isSpectrum() ? count : 0});
+        fields.push_back({total, field.getDevicePositions(), field.getDeviceVelocities(),
+                          static_cast<std::uint32_t>(i + 1), colour, lightOf(colour), field.isSpectrum() ? count : 0});
         total += count;
     }
     if (total == 0)
         return 0;
-    positions.reserve(queue, total, "particle image positions");
-    velocities.reserve(queue, total, "particle image velocities");
     fieldTable.reserve(queue, fields.size(), "particle image fields");
-    for (const SplatField& field : fields) {
-        const ParticleField& held = room.getField(static_cast<int>(field.order - 1));
-        const std::size_t bytes = held.getPositions().size() * sizeof(Point2f);
-        Device::submitCopy(queue, positions.get() + field.first, held.getPositions().data(), bytes);
-        Device::submitCopy(queue, velocities.get() + field.first, held.getVelocities().data(), bytes);
-    }
     Device::submitCopy(queue, fieldTable.get(), fields.data(), fields.size() * sizeof(SplatField));
     return total;
 }
@@ -563,9 +552,8 @@ void Room::drawMarks(ParticleImage& image) const
     const std::size_t particles = memory.stage(queue, *this);
     if (particles > 0) {
         Device::submitKernel(queue, particles,
-                             splatMarks{memory.positions.get(), memory.velocities.get(), memory.fieldTable.get(),
-                                        memory.fields.size(), wavelengthColours(), memory.topMark->get(),
-                                        memory.touched->get(), memory.width, memory.height});
+                             splatMarks{memory.fieldTable.get(), memory.fields.size(), wavelengthColours(),
+                                        memory.topMark->get(), memory.touched->get(), memory.width, memory.height});
     }
     Device::submitKernel(queue, memory.segments(),
                          resolveMarks{memory.topMark->get(), memory.marks->get(), memory.touched->get(),
@@ -597,9 +585,8 @@ void Room::addLight(ParticleImage& image, float keptShare) const
     const std::size_t particles = memory.stage(queue, *this);
     if (particles > 0) {
         Device::submitKernel(queue, particles,
-                             splatLight{memory.positions.get(), memory.velocities.get(), memory.fieldTable.get(),
-                                        memory.fields.size(), wavelengthColours(), memory.sums->get(),
-                                        memory.touched->get(), memory.width, memory.height});
+                             splatLight{memory.fieldTable.get(), memory.fields.size(), wavelengthColours(),
+                                        memory.sums->get(), memory.touched->get(), memory.width, memory.height});
     }
     std::fill_n(memory.bins->get(), ParticleImage::lightBins, 0u);
     Device::submitKernel(queue, memory.segments(),

@@ -36,10 +36,13 @@ inline std::size_t blocksOf(std::size_t particles) { return (particles + lanes -
 // The wavelength of each lane's particle.
 using Wavelengths = std::array<float, lanes>;
 
-// One field's particles on the device.
+// One field's particles on the device: a pass reads them from one set and
+// writes them to the next, which may be the same arrays.
 struct FieldParticles {
-    Point2f* positions;
-    Point2f* velocities;
+    const Point2f* positions;
+    const Point2f* velocities;
+    Point2f* nextPositions;
+    Point2f* nextVelocities;
     std::int32_t* rescues;
     std::size_t count;
     float timeStep;
@@ -261,18 +264,10 @@ inline void updateBlock(const RoomWalls& room, const FieldParticles& field, std:
         Moved& moved = lanesMoved.moved[lane];
         settleInRoom(room, start[lane], startVelocity[lane], lanesMoved.endInside[lane] != 0, moved,
                      field.rescues[first + lane]);
-        field.positions[first + lane] = moved.position;
-        field.velocities[first + lane] = moved.velocity;
+        field.nextPositions[first + lane] = moved.position;
+        field.nextVelocities[first + lane] = moved.velocity;
     }
 }
-
-// Range blocksOf(field.count): one field's update, a block of particles per work-item.
-struct updateParticles {
-    RoomWalls room;
-    FieldParticles field;
-
-    void operator()(sycl::id<1> id) const { updateBlock(room, field, id[0]); }
-};
 
 // One field of a room-wide launch: its particles and the first of its blocks.
 struct FieldBlocks {

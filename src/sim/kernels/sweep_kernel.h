@@ -236,8 +236,8 @@ inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std
         keepInTurnedRoom(turn, start[lane], swept.newInside[lane] != 0, position, field.rescues[first + lane]);
         if (turn.glassEnd > turn.glassFirst && swept.nearWalls[lane] != 0)
             takeMedium(turn, wavelength[lane], position, swept.velocity[lane]);
-        field.positions[first + lane] = position;
-        field.velocities[first + lane] = swept.velocity[lane];
+        field.nextPositions[first + lane] = position;
+        field.nextVelocities[first + lane] = swept.velocity[lane];
     }
 }
 

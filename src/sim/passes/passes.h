@@ -1,19 +1,10 @@
-// Which implementation of a field's collision and movement runs: the fused
-// kernel (the default) or the reference passes it is checked against, which
-// launch every step on its own; and which vector instructions the fused
-// update runs on. Every choice gives the same bits.
+// Which vector instructions the fused update runs on; the choice of passes
+// (usePasses) is in the public header. Every choice gives the same bits.
 #pragma once
 
+#include "talvineCL.h"
+
 namespace Talvine {
-
-enum class Passes { fused, reference };
-
-// The passes chosen by usePasses, or else by the environment variable
-// TALVINE_PASSES ("fused" or "reference"; unset means fused), read once at the
-// first call. Another value throws std::invalid_argument naming the choices.
-Passes passesInUse();
-// Overrides TALVINE_PASSES for the rest of the process.
-void usePasses(Passes passes);
 
 // The fused update's lanes on the CPU: 128-bit vectors, which every x86-64
 // has, or 256-bit ones (AVX2, still without fused multiply-adds) where the

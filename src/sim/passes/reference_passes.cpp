@@ -2,7 +2,8 @@
 // per-call buffers, copies and waits: the collision pass, which bounces
 // particles off the nearest wall their next step crosses, its repeated rounds
 // for particles whose new step crosses another wall, the movement pass and the
-// room's safety net. The fused pass is checked against them bit for bit.
+// room's safety net, on a copy of the field's lists that the field takes back
+// once they have all completed. The fused pass is checked against them bit for bit.
 #include "col_code.h"
 #include "device/device.h"
 #include "device/device_walls.h"
@@ -20,6 +21,19 @@ using Device::Memory;
 
 namespace {
 
+// The lists a reference update works on: a copy of the field's, which it takes
+// back whole once every step has completed, so that a failed step changes nothing.
+struct WorkingLists {
+    PointList positions;
+    PointList velocities;
+
+    explicit WorkingLists(const ParticleField::ColCode& record)
+        : positions(record.particles.positions()), velocities(record.particles.velocities())
+    {
+    }
+    std::size_t count() const { return Device::particleCount(positions.size(), velocities.size()); }
+};
+
 // The room as the reference kernels read it: its walls on the device; the
 // field's positions and velocities at the start of the update, which tell
 // where each particle started, and whether inside the room; the time each
@@ -27,22 +41,22 @@ namespace {
 // slipped past a chain's or glass's wall, or it could not be put beyond glass).
 class ReferenceRoom {
 public:
-    ReferenceRoom(sycl::queue& queue, const Scenery& scenery, const ParticleField::ColCode& record)
+    ReferenceRoom(sycl::queue& queue, const Scenery& scenery, const WorkingLists& lists, float interval)
         : wallList(wallListOf(scenery)), roomEdges(wallList.roomEdges),
-          startPositions(queue, Memory::shared, record.positions.size() * 2, "startPositions"),
-          startVelocities(queue, Memory::shared, record.velocities.size() * 2, "startVelocities"),
-          timeLeft(queue, Memory::shared, record.positions.size(), "timeLeft"),
-          stuck(queue, Memory::device, record.positions.size(), "stuck")
+          startPositions(queue, Memory::shared, lists.positions.size() * 2, "startPositions"),
+          startVelocities(queue, Memory::shared, lists.velocities.size() * 2, "startVelocities"),
+          timeLeft(queue, Memory::shared, lists.positions.size(), "timeLeft"),
+          stuck(queue, Memory::device, lists.positions.size(), "stuck")
     {
         wallArray.reserve(queue, wallList.walls.size(), "walls");
         if (!wallList.walls.empty())
             Device::copyAndWait(queue, wallArray.get(), wallList.walls.data(),
                                 wallList.walls.size() * sizeof(Kernels::Wall));
-        Device::copyAndWait(queue, startPositions.get(), record.positions.data(), startPositions.bytes());
-        Device::copyAndWait(queue, startVelocities.get(), record.velocities.data(), startVelocities.bytes());
-        const std::vector<float> wholeUpdate(record.positions.size(), record.interval);
+        Device::copyAndWait(queue, startPositions.get(), lists.positions.data(), startPositions.bytes());
+        Device::copyAndWait(queue, startVelocities.get(), lists.velocities.data(), startVelocities.bytes());
+        const std::vector<float> wholeUpdate(lists.positions.size(), interval);
         Device::copyAndWait(queue, timeLeft.get(), wholeUpdate.data(), timeLeft.bytes());
-        const std::vector<float> none(record.positions.size(), 0.0f);
+        const std::vector<float> none(lists.positions.size(), 0.0f);
         Device::copyAndWait(queue, stuck.get(), none.data(), stuck.bytes());
     }
 
@@ -80,11 +94,11 @@ public:
     {
     }
 
-    void load(const ParticleField::ColCode& record)
+    void load(const WorkingLists& lists)
     {
         const std::vector<float> nearestStepInit(n, Kernels::noCrossing);
-        Device::copyAndWait(queue, positionCopy.get(), record.positions.data(), positionCopy.bytes());
-        Device::copyAndWait(queue, velocityCopy.get(), record.velocities.data(), velocityCopy.bytes());
+        Device::copyAndWait(queue, positionCopy.get(), lists.positions.data(), positionCopy.bytes());
+        Device::copyAndWait(queue, velocityCopy.get(), lists.velocities.data(), velocityCopy.bytes());
         Device::copyAndWait(queue, nearestStep.get(), nearestStepInit.data(), nearestStep.bytes());
     }
 
@@ -143,11 +157,11 @@ public:
                                                     record.spectrum ? 1 : 0, n, Room::velocity});
     }
 
-    void store(ParticleField::ColCode& record) const
+    void store(WorkingLists& lists) const
     {
-        // Both results go back in one round trip; the record changes only here.
-        Device::submitCopy(queue, record.positions.data(), positionCopy.get(), positionCopy.bytes());
-        Device::submitCopy(queue, record.velocities.data(), velocityCopy.get(), velocityCopy.bytes());
+        // Both results go back in one round trip.
+        Device::submitCopy(queue, lists.positions.data(), positionCopy.get(), positionCopy.bytes());
+        Device::submitCopy(queue, lists.velocities.data(), velocityCopy.get(), velocityCopy.bytes());
         queue.wait();
     }
 
@@ -182,85 +196,89 @@ private:
 };
 
 // One round: bounce (or, for the last test, only find) each particle's nearest crossing.
-std::unique_ptr<CollisionRound> runRound(ParticleField::ColCode& record, const ReferenceRoom& room,
-                                         const CollisionRound* earlier, bool bounce)
+std::unique_ptr<CollisionRound> runRound(const ParticleField::ColCode& record, WorkingLists& lists,
+                                         const ReferenceRoom& room, const CollisionRound* earlier, bool bounce)
 {
     sycl::queue& q = ParticleField::ColCode::q_shared();
-    auto round =
-        std::make_unique<CollisionRound>(q, Device::particleCount(record.positions.size(), record.velocities.size()));
-    round->load(record);
+    auto round = std::make_unique<CollisionRound>(q, lists.count());
+    round->load(lists);
     round->predict(room);
     round->testWalls(room, earlier);
     if (bounce) {
         round->bounce(room, record);
-        round->store(record);
+        round->store(lists);
     }
     return round;
 }
 
-// One kernel over the record's particles, made by makeKernel(positionCopy,
+// One kernel over the lists' particles, made by makeKernel(positionCopy,
 // velocityCopy): the lists are copied in, and back once the kernel is done.
 template <typename MakeKernel>
-void runOnRecord(ParticleField::ColCode& record, const MakeKernel& makeKernel)
+void runOnLists(WorkingLists& lists, const MakeKernel& makeKernel)
 {
     sycl::queue& q = ParticleField::ColCode::q_shared();
-    const std::size_t n = Device::particleCount(record.positions.size(), record.velocities.size());
+    const std::size_t n = lists.count();
     const FloatBuffer positionCopy(q, Memory::shared, 2 * n, "positionCopy");
     const FloatBuffer velocityCopy(q, Memory::shared, 2 * n, "velocityCopy");
-    Device::copyAndWait(q, positionCopy.get(), record.positions.data(), positionCopy.bytes());
-    Device::copyAndWait(q, velocityCopy.get(), record.velocities.data(), velocityCopy.bytes());
+    Device::copyAndWait(q, positionCopy.get(), lists.positions.data(), positionCopy.bytes());
+    Device::copyAndWait(q, velocityCopy.get(), lists.velocities.data(), velocityCopy.bytes());
     Device::runAndWait(q, n, makeKernel(positionCopy.get(), velocityCopy.get()));
-    Device::submitCopy(q, record.positions.data(), positionCopy.get(), positionCopy.bytes());
-    Device::submitCopy(q, record.velocities.data(), velocityCopy.get(), velocityCopy.bytes());
+    Device::submitCopy(q, lists.positions.data(), positionCopy.get(), positionCopy.bytes());
+    Device::submitCopy(q, lists.velocities.data(), velocityCopy.get(), velocityCopy.bytes());
     q.wait();
 }
 
 // The movement pass: one Euler step over the time each particle has left.
-void moveFor(ParticleField::ColCode& record, const FloatBuffer& timeLeft)
+void moveFor(WorkingLists& lists, const FloatBuffer& timeLeft)
 {
     sycl::queue& q = ParticleField::ColCode::q_shared();
-    const std::size_t n = Device::particleCount(record.positions.size(), record.velocities.size());
+    const std::size_t n = lists.count();
 
     const FloatBuffer velocityCopy(q, Memory::shared, 2 * n, "velocityCopy");
     const FloatBuffer positionCopy(q, Memory::shared, 2 * n, "positionCopy");
 
-    Device::copyAndWait(q, positionCopy.get(), record.positions.data(), positionCopy.bytes());
-    Device::copyAndWait(q, velocityCopy.get(), record.velocities.data(), velocityCopy.bytes());
+    Device::copyAndWait(q, positionCopy.get(), lists.positions.data(), positionCopy.bytes());
+    Device::copyAndWait(q, velocityCopy.get(), lists.velocities.data(), velocityCopy.bytes());
 
     Device::runAndWait(q, 2 * n, Kernels::moveAlongVelocity{velocityCopy.get(), timeLeft.get(), positionCopy.get()});
 
-    Device::copyAndWait(q, record.positions.data(), positionCopy.get(), positionCopy.bytes());
+    Device::copyAndWait(q, lists.positions.data(), positionCopy.get(), positionCopy.bytes());
 }
 
 } // namespace
 
 void ParticleField::ColCode::checkCollisions(PointList walls)
 {
-    const ReferenceRoom room(q_shared(), Scenery{std::move(walls), false, {}}, *this);
-    runRound(*this, room, nullptr, true);
+    WorkingLists lists(*this);
+    const ReferenceRoom room(q_shared(), Scenery{std::move(walls), false, {}}, lists, interval);
+    runRound(*this, lists, room, nullptr, true);
+    particles.assign(std::move(lists.positions), std::move(lists.velocities));
 }
 
 void ParticleField::ColCode::moveParticles()
 {
     sycl::queue& q = q_shared();
-    const std::size_t n = Device::particleCount(positions.size(), velocities.size());
+    WorkingLists lists(*this);
+    const std::size_t n = lists.count();
     const FloatBuffer timeStep(q, Memory::shared, n, "timeStep");
     const std::vector<float> wholeUpdate(n, interval);
     Device::copyAndWait(q, timeStep.get(), wholeUpdate.data(), timeStep.bytes());
-    moveFor(*this, timeStep);
+    moveFor(lists, timeStep);
+    particles.assign(std::move(lists.positions), std::move(lists.velocities));
 }
 
 void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery)
 {
     sycl::queue& q = q_shared();
-    const std::size_t n = Device::particleCount(positions.size(), velocities.size());
-    const ReferenceRoom room(q, scenery, *this);
+    WorkingLists lists(*this);
+    const std::size_t n = lists.count();
+    const ReferenceRoom room(q, scenery, lists, interval);
 
     // The collision pass, then rounds for the particles that bounced in the
     // round before, until a round finds no crossing; the last round only finds
     // the particles still crossing, which keepInRoom turns back.
-    std::unique_ptr<CollisionRound> last = runRound(*this, room, nullptr, true);
-    runOnRecord(*this, [&](float* positionCopy, float* velocityCopy) {
+    std::unique_ptr<CollisionRound> last = runRound(*this, lists, room, nullptr, true);
+    runOnLists(lists, [&](float* positionCopy, float* velocityCopy) {
         return Kernels::keepStepIntoRoom{room.walls(),
                                          room.roomEdges,
                                          interval,
@@ -273,11 +291,11 @@ void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery)
                                          room.timeLeft.get()};
     });
     for (int round = 1; round <= Kernels::maxBounces && last->anyCrossing(); ++round)
-        last = runRound(*this, room, last.get(), round < Kernels::maxBounces);
-    moveFor(*this, room.timeLeft);
+        last = runRound(*this, lists, room, last.get(), round < Kernels::maxBounces);
+    moveFor(lists, room.timeLeft);
 
-    memory.fitParticles(q, n);
-    runOnRecord(*this, [&](float* positionCopy, float* velocityCopy) {
+    std::int32_t* const rescues = particles.rescuesFor(q, n);
+    runOnLists(lists, [&](float* positionCopy, float* velocityCopy) {
         return Kernels::keepInRoom{room.walls(),
                                    room.roomEdges,
                                    room.startPositions.get(),
@@ -286,8 +304,9 @@ void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery)
                                    room.stuck.get(),
                                    positionCopy,
                                    velocityCopy,
-                                   memory.rescues.get()};
+                                   rescues};
     });
+    particles.assign(std::move(lists.positions), std::move(lists.velocities));
 }
 
 } // namespace Talvine

@@ -2,8 +2,8 @@
 #include "passes/room_update.h"
 
 #include "col_code.h"
-#include "passes/passes.h"
 #include "device/room_arrays.h"
+#include "passes/passes.h"
 
 namespace Talvine {
 
@@ -25,41 +25,55 @@ RoomArrays& RoomUpdate::arrays()
 
 namespace {
 
-// Gathers the fields' records into the arrays, submits `work` on them and
-// waits; the records take the results once the device is idle. Errors
-// propagate once the device is idle, with the records unchanged.
+std::vector<ColCode*> recordsOf(std::vector<ParticleField>& fields)
+{
+    std::vector<ColCode*> records;
+    records.reserve(fields.size());
+    for (ParticleField& field : fields)
+        records.push_back(&ColCode::of(field));
+    return records;
+}
+
+// Submits `work` on the arrays' records and waits; the records take the
+// results once the device is idle. Errors propagate once the device is idle,
+// with the records unchanged.
 template <typename Work>
-void runOnArrays(RoomArrays& arrays, std::vector<ParticleField>& fields, const Work& work)
+void runOnArrays(RoomArrays& arrays, const Work& work)
 {
     sycl::queue& q = ColCode::q_shared();
-    arrays.records.clear();
-    for (ParticleField& field : fields)
-        arrays.records.push_back(&ColCode::of(field));
     try {
         work(q);
     } catch (...) {
-        // What was submitted reads the arrays' host buffers until the queue drains.
+        // What was submitted reads the records' host copies until the queue drains.
         q.wait();
         throw;
     }
     q.wait();
-    arrays.storeResults(q);
+    arrays.completePasses();
 }
 
 } // namespace
 
 void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const Scenery& scenery)
 {
+    updateRecords(recordsOf(fields), scenery);
+}
+
+void RoomUpdate::updateRecords(const std::vector<ColCode*>& records, const Scenery& scenery)
+{
     if (passesInUse() == Passes::reference) {
-        for (ParticleField& field : fields)
-            field.updateFieldIn(scenery);
+        for (ColCode* const record : records) {
+            record->collideAndMoveByReference(scenery);
+            record->advanceClock();
+        }
         return;
     }
-    // All fields in one launch, with one copy in and one out: on a runtime
-    // whose every command and wait costs tens of microseconds, that is a few
-    // commands per update instead of five per field.
+    // All fields in one launch where their particles live: on a runtime whose
+    // every command and wait costs tens of microseconds, one launch and one
+    // wait an update, whatever the number of fields.
     RoomArrays& room = arrays();
-    runOnArrays(room, fields, [&](sycl::queue& q) { room.submitUpdateFields(q, scenery); });
+    room.records = records;
+    runOnArrays(room, [&](sycl::queue& q) { room.submitUpdateFields(q, scenery); });
     for (ColCode* const record : room.records)
         record->advanceClock();
 }
@@ -68,7 +82,8 @@ void RoomUpdate::sweepTurnedWalls(std::vector<ParticleField>& fields, const Scen
                                   Point2f center, float sine, float cosine)
 {
     RoomArrays& room = arrays();
-    runOnArrays(room, fields, [&](sycl::queue& q) { room.submitSweep(q, before, after, center, sine, cosine); });
+    room.records = recordsOf(fields);
+    runOnArrays(room, [&](sycl::queue& q) { room.submitSweep(q, before, after, center, sine, cosine); });
 }
 
 } // namespace Talvine

@@ -12,9 +12,9 @@ namespace Talvine {
 
 class RoomArrays; // room_arrays.h
 
-// The room's update and the device arrays it keeps between updates, made at
-// its first fused update. The fields' host lists stay the record: a copy of a
-// room starts without the arrays.
+// The room's update and the driver it keeps between updates, made at its
+// first fused update. The particles live with the fields: a copy of a room
+// starts without the driver.
 class RoomUpdate {
 public:
     RoomUpdate();
@@ -24,11 +24,12 @@ public:
     RoomUpdate(RoomUpdate&& other) noexcept;
     RoomUpdate& operator=(RoomUpdate&& other) noexcept;
 
-    // Each field's updateField against the same walls, with the device work of
-    // all fields submitted before one wait; the fused pass updates them all in
-    // one launch. Errors propagate as from updateField, once the device is idle;
-    // a field whose update did not complete keeps its clock.
+    // One update of every field against the same walls, then its clock. The
+    // fused pass updates them all in one launch and one wait; the reference
+    // passes field by field. Errors propagate once the device is idle; a field
+    // whose update did not complete keeps its particles and its clock.
     void updateFields(std::vector<ParticleField>& fields, const Scenery& scenery);
+    void updateRecords(const std::vector<ParticleField::ColCode*>& records, const Scenery& scenery);
     // Pushes every particle that a wall passed over, while the walls turned from
     // `before` to `after` about center (by the angle of this sine and cosine),
     // back inside that wall; a velocity pointing out through it is mirrored.

@@ -26,7 +26,7 @@ void RoomArrays::submitSweep(sycl::queue& queue, const Scenery& before, const Sc
     if (wallsIn(before) != wallsIn(after) || before.bodies.size() != after.bodies.size())
         throw std::invalid_argument("walls turned from " + std::to_string(wallsIn(before)) + " corners into " +
                                     std::to_string(wallsIn(after)));
-    const std::size_t blocks = submitParticlesIn(queue);
+    const std::size_t blocks = prepareFields(queue);
     if (blocks == 0)
         return;
     const DeviceWalls::Turn turned = walls.turned(queue, before, after);
@@ -44,7 +44,7 @@ void RoomArrays::submitSweep(sycl::queue& queue, const Scenery& before, const Sc
                                     Room::velocity,
                                     turned.glassFirst,
                                     turned.glassEnd};
-    Device::submitKernel(queue, blocks, Kernels::sweepFields{turn, fieldTable.get(), tableOnDevice.size()});
+    Device::submitKernel(queue, blocks, Kernels::sweepFields{turn, fieldTable.get(), fieldCount});
 }
 
 } // namespace Talvine

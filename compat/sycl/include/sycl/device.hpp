@@ -34,6 +34,13 @@ struct device_type {
 
 } // namespace info
 
+// What a device can do, of the aspects the simulation asks about.
+enum class aspect {
+    usm_device_allocations,
+    usm_shared_allocations,
+    usm_system_allocations,
+};
+
 namespace detail {
 struct device_impl;
 }
@@ -55,6 +62,7 @@ public:
     bool is_cpu() const { return type() == info::device_type::cpu; }
     bool is_gpu() const { return type() == info::device_type::gpu; }
     bool is_accelerator() const { return type() == info::device_type::accelerator; }
+    bool has(aspect asp) const;
 
     static std::vector<device> get_devices(info::device_type type = info::device_type::all);
 

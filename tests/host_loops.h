@@ -1,5 +1,5 @@
-// Host loops that run a field update's arithmetic without the device: the
-// benchmark's yardsticks for the library's passes. Both are the library's own
+// Host loops that run a field update's arithmetic without the device, as
+// twins of the library's passes. Both are the library's own
 // update functions (the scalar update of one particle and the 8-lane update of
 // a block) run on the host, so they give the library's positions and
 // velocities bit for bit, which a unit test checks; they differ only in how
@@ -8,7 +8,7 @@
 
 #include <talvineCL.h>
 
-namespace Talvine::Bench {
+namespace Talvine::Testing {
 
 // A field as the host loops see it: the same lists and time step as a ParticleField.
 struct HostField {
@@ -25,4 +25,4 @@ void updateNaive(const PointList& corners, HostField& field);
 // time, the few particles that bounce go on one by one.
 void updateBlocked(const PointList& corners, HostField& field);
 
-} // namespace Talvine::Bench
+} // namespace Talvine::Testing

@@ -1,4 +1,4 @@
-// The host loops of the benchmark: the library's own update functions, run on
+// The host loops of the tests: the library's own update functions, run on
 // the host without the device. The plain loop updates one particle at a time
 // with the scalar update; the blocked loop hands blocks of eight to the
 // 8-lane update over OpenMP threads. Both therefore do the library's
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace Talvine::Bench {
+namespace Talvine::Testing {
 
 namespace {
 
@@ -47,8 +47,10 @@ void updateBlocked(const PointList& corners, HostField& field)
     const WallList walls = wallListOf(corners);
     const Kernels::RoomWalls room = roomWallsOf(walls.walls.data(), walls);
     std::vector<std::int32_t> rescues(field.positions.size(), 0);
-    const Kernels::FieldParticles particles{field.positions.data(), field.velocities.data(), rescues.data(),
-                                            field.positions.size(), field.interval};
+    // Read and written in place: each block reads only its own particles.
+    const Kernels::FieldParticles particles{field.positions.data(),  field.velocities.data(), field.positions.data(),
+                                            field.velocities.data(), rescues.data(),          field.positions.size(),
+                                            field.interval};
     const auto blocks = static_cast<std::int64_t>(Kernels::blocksOf(particles.count));
     // Dynamic: on a shared machine a thread that loses its core does not hold up the rest.
 #pragma omp parallel for schedule(dynamic, 64)
@@ -56,4 +58,4 @@ void updateBlocked(const PointList& corners, HostField& field)
         Kernels::updateBlock(room, particles, static_cast<std::size_t>(block));
 }
 
-} // namespace Talvine::Bench
+} // namespace Talvine::Testing

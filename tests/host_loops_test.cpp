@@ -1,4 +1,4 @@
-// The benchmark's host loops against the library: after the same updates of the
+// The host loops against the library: after the same updates of the
 // same cloud in the same room, the plain loop, the blocked loop and the
 // library's update step hold the same positions and velocities, bit for bit.
 // A loop that rounded differently, tested walls in another order, lost the
@@ -26,7 +26,7 @@ using Talvine::ParticleField;
 using Talvine::Point2f;
 using Talvine::PointList;
 using Talvine::Bench::Cloud;
-using Talvine::Bench::HostField;
+using Talvine::Testing::HostField;
 
 // Index of the first point whose x or y differs in any bit, or the size when none does.
 std::size_t firstDifference(const PointList& a, const PointList& b)
@@ -136,9 +136,9 @@ void expectLoopsMatchLibrary(const PointList& corners, const Cloud& cloud, float
     // One after the other, not interleaved: the OpenMP threads of the blocked
     // loop would keep spinning on the cores the device's threads need.
     for (int update = 0; update < updates; ++update)
-        Talvine::Bench::updateNaive(corners, naive);
+        Talvine::Testing::updateNaive(corners, naive);
     for (int update = 0; update < updates; ++update)
-        Talvine::Bench::updateBlocked(corners, blocked);
+        Talvine::Testing::updateBlocked(corners, blocked);
     // Enough bounces that the comparison covers the bounce, not only the move.
     EXPECT_GT(changedVelocities(cloud.velocities, naive.velocities), cloud.velocities.size() / 20);
 
@@ -198,8 +198,8 @@ TEST(HostLoops, RefuseListsOfDifferentLengths)
 {
     HostField field{PointList(3, {500.0f, 500.0f}), PointList(2, {1.0f, 0.0f}), 1.0f / 60.0f};
     const PointList corners = Talvine::Bench::ellipseRoom(24);
-    EXPECT_THROW(Talvine::Bench::updateNaive(corners, field), std::invalid_argument);
-    EXPECT_THROW(Talvine::Bench::updateBlocked(corners, field), std::invalid_argument);
+    EXPECT_THROW(Talvine::Testing::updateNaive(corners, field), std::invalid_argument);
+    EXPECT_THROW(Talvine::Testing::updateBlocked(corners, field), std::invalid_argument);
 }
 
 } // namespace
