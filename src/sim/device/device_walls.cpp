@@ -3,6 +3,7 @@
 
 #include "geometry/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -36,13 +37,15 @@ bool sameScenery(const Scenery& a, const Scenery& b)
 // Rooms of fewer walls are faster tested against every wall, eight particles at a time, than through a grid.
 constexpr std::size_t fewestGridWalls = 8;
 
-// Submits the copy of a host list into a device array grown to hold it.
+// Writes a host list into a shared array grown to hold it. The device is idle
+// between passes, so the host writes in place and no copy is ordered: on a
+// runtime where every command costs tens of microseconds, a turning room's
+// walls cost none.
 template <typename T>
-void submitList(sycl::queue& queue, Device::DeviceArray<T>& array, const std::vector<T>& list, const char* name)
+void writeList(sycl::queue& queue, Device::DeviceArray<T>& array, const std::vector<T>& list, const char* name)
 {
     array.reserve(queue, list.size(), name);
-    if (!list.empty())
-        Device::submitCopy(queue, array.get(), list.data(), list.size() * sizeof(T));
+    std::copy(list.begin(), list.end(), array.get());
 }
 
 struct Normal {
@@ -200,26 +203,25 @@ Kernels::RoomWalls DeviceWalls::of(sycl::queue& queue, const Scenery& scenery)
     if (holdsUpdateWalls && sameScenery(scenery, sceneryOnDevice))
         return updateWalls;
     holdsUpdateWalls = false;
-    WallList list = wallListOf(scenery);
-    staging = list.walls;
-    submitStaging(queue);
+    const WallList list = wallListOf(scenery);
+    writeList(queue, wallArray, list.walls, "walls");
     updateWalls = roomWallsOf(wallArray.get(), list);
     if (updateWalls.wallCount >= fewestGridWalls)
-        updateWalls.grid = submitGrid(queue, list);
+        updateWalls.grid = writeGrid(queue, list);
     sceneryOnDevice = scenery;
     holdsUpdateWalls = true;
     return updateWalls;
 }
 
-WallGridView DeviceWalls::submitGrid(sycl::queue& queue, const WallList& list)
+WallGridView DeviceWalls::writeGrid(sycl::queue& queue, const WallList& list)
 {
-    grid.emplace(gridOf(list));
-    submitList(queue, cellStarts, grid->cellStarts(), "grid cells");
-    submitList(queue, cellWalls, grid->cellWalls(), "grid cell walls");
-    submitList(queue, rowStarts, grid->rowStarts(), "grid rows");
-    submitList(queue, rowWalls, grid->rowWalls(), "grid row walls");
-    submitList(queue, rowWallRights, grid->rowWallRights(), "grid row wall ends");
-    WallGridView view = grid->view();
+    const WallGrid grid = gridOf(list);
+    writeList(queue, cellStarts, grid.cellStarts(), "grid cells");
+    writeList(queue, cellWalls, grid.cellWalls(), "grid cell walls");
+    writeList(queue, rowStarts, grid.rowStarts(), "grid rows");
+    writeList(queue, rowWalls, grid.rowWalls(), "grid row walls");
+    writeList(queue, rowWallRights, grid.rowWallRights(), "grid row wall ends");
+    WallGridView view = grid.view();
     view.cellStarts = cellStarts.get();
     view.cellWalls = cellWalls.get();
     view.rowStarts = rowStarts.get();
@@ -237,19 +239,12 @@ DeviceWalls::Turn DeviceWalls::turned(sycl::queue& queue, const Scenery& before,
     if (holdsUpdateWalls && sameScenery(before, sceneryOnDevice))
         oldGrid = updateWalls.grid;
     else if (oldList.walls.size() >= fewestGridWalls)
-        oldGrid = submitGrid(queue, oldList);
+        oldGrid = writeGrid(queue, oldList);
     holdsUpdateWalls = false;
-    staging = oldList.walls;
-    staging.insert(staging.end(), newList.walls.begin(), newList.walls.end());
-    submitStaging(queue);
+    std::vector<Kernels::Wall> both = oldList.walls;
+    both.insert(both.end(), newList.walls.begin(), newList.walls.end());
+    writeList(queue, wallArray, both, "walls");
     return {wallArray.get(), oldList.walls.size(), oldList.roomEdges, oldList.glassFirst, oldList.glassEnd, oldGrid};
-}
-
-void DeviceWalls::submitStaging(sycl::queue& queue)
-{
-    wallArray.reserve(queue, staging.size(), "walls");
-    if (!staging.empty())
-        Device::submitCopy(queue, wallArray.get(), staging.data(), staging.size() * sizeof(Kernels::Wall));
 }
 
 } // namespace Talvine

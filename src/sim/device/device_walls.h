@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 namespace Talvine {
@@ -35,9 +34,10 @@ Kernels::RoomWalls roomWallsOf(const Kernels::Wall* walls, const WallList& list)
 // The grid over the walls, its rows listing those that bound the room.
 WallGrid gridOf(const WallList& list);
 
-// The walls of a scenery in a device array, with the grid of those walls in a
-// room of many, copied only when the scenery changed; or, for the sweep of one
-// turn, the old walls followed by the new.
+// The walls of a scenery in shared memory, with the grid of those walls in a
+// room of many, written by the host only when the scenery changed and only
+// while the device is idle (between passes); or, for the sweep of one turn,
+// the old walls followed by the new.
 class DeviceWalls {
 public:
     // The walls of the scenery as the fused update reads them, from the device.
@@ -55,19 +55,15 @@ public:
     Turn turned(sycl::queue& queue, const Scenery& before, const Scenery& after);
 
 private:
-    // Copies the staged walls into wallArray; the caller waits before staging changes.
-    void submitStaging(sycl::queue& queue);
-    // Builds the grid of the walls and copies it to the device; the view of the device copy.
-    WallGridView submitGrid(sycl::queue& queue, const WallList& list);
+    // Builds the grid of the walls and writes it for the device; the view of the device's copy.
+    WallGridView writeGrid(sycl::queue& queue, const WallList& list);
 
-    Device::DeviceArray<Kernels::Wall> wallArray;
-    std::vector<Kernels::Wall> staging; // host side of a wall copy, alive until the queue drains
-    std::optional<WallGrid> grid;       // host side of the grid's copy, likewise
-    Device::DeviceArray<std::uint32_t> cellStarts;
-    Device::DeviceArray<std::uint32_t> cellWalls;
-    Device::DeviceArray<std::uint32_t> rowStarts;
-    Device::DeviceArray<std::uint32_t> rowWalls;
-    Device::DeviceArray<float> rowWallRights;
+    Device::DeviceArray<Kernels::Wall> wallArray{Device::Memory::shared};
+    Device::DeviceArray<std::uint32_t> cellStarts{Device::Memory::shared};
+    Device::DeviceArray<std::uint32_t> cellWalls{Device::Memory::shared};
+    Device::DeviceArray<std::uint32_t> rowStarts{Device::Memory::shared};
+    Device::DeviceArray<std::uint32_t> rowWalls{Device::Memory::shared};
+    Device::DeviceArray<float> rowWallRights{Device::Memory::shared};
     Kernels::RoomWalls updateWalls{}; // what of() gave for sceneryOnDevice
     Scenery sceneryOnDevice;          // what wallArray holds walls of, when it holds an update's
     bool holdsUpdateWalls = false;
