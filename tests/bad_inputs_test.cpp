@@ -92,7 +92,7 @@ void limitMemory()
 
 const std::string roomMissing = "error\nerror: rooms/load.room not found";
 const std::string noCorners = "warning: rooms/load.room: no corners: particles will not be contained\n";
-const std::string tooLarge = "error: particles/load.prtc: record 1 (line 2): 1000000000 particles need about 72 GB of "
+const std::string tooLarge = "error: particles/load.prtc: record 1 (line 2): 1000000000 particles need about 40 GB of "
                              "memory, more than the <size> this machine has left; that source is not created\n";
 
 const BadInput cases[] = {
@@ -247,9 +247,9 @@ const BadInput cases[] = {
      {},
      1},
     {"a count that a position and a velocity alone would let through",
-     [](const Scratch& s) { s.writeFile(particlesPath, "s\n60000000 0.5 0.5 0 360 red\n"); },
+     [](const Scratch& s) { s.writeFile(particlesPath, "s\n150000000 0.5 0.5 0 360 red\n"); },
      Run::withMemoryLimit,
-     "error: particles/load.prtc: record 1 (line 2): 60000000 particles need about 4.3 GB of memory, more than the "
+     "error: particles/load.prtc: record 1 (line 2): 150000000 particles need about 6.0 GB of memory, more than the "
      "<size> this machine has left; that source is not created\n"
      "error: particles/load.prtc: no particle field could be made\n",
      {},

@@ -3,11 +3,11 @@
 
 #include "col_code.h"
 
+#include <algorithm>
 #include <numeric>
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace Talvine {
 
@@ -165,20 +165,15 @@ std::int32_t* ParticleSets::rescuesFor(sycl::queue& queue, std::size_t n)
         // The counts so far are kept in the total before their array is replaced.
         earlierRescues = rescueCount();
         rescues.reserve(queue, n, "rescues");
-        const std::vector<std::int32_t> zeros(rescues.capacity(), 0);
-        Device::copyAndWait(queue, rescues.get(), zeros.data(), zeros.size() * sizeof(std::int32_t));
+        std::fill_n(rescues.get(), rescues.capacity(), 0);
     }
     return rescues.get();
 }
 
 std::int64_t ParticleSets::rescueCount() const
 {
-    if (rescues.capacity() == 0)
-        return earlierRescues;
-    std::vector<std::int32_t> counts(rescues.capacity());
-    Device::copyAndWait(ParticleField::ColCode::q_shared(), counts.data(), rescues.get(),
-                        counts.size() * sizeof(std::int32_t));
-    return std::accumulate(counts.begin(), counts.end(), earlierRescues);
+    const std::int32_t* const counts = rescues.get();
+    return std::accumulate(counts, counts + rescues.capacity(), earlierRescues);
 }
 
 } // namespace Talvine

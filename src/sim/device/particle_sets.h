@@ -97,7 +97,8 @@ private:
     std::size_t current = 0;
     mutable bool hostBehind = false;  // the device's current set is newer than the host copy
     mutable bool deviceBehind = true; // the host copy changed since the device's set was copied from it
-    Device::DeviceArray<std::int32_t> rescues;
+    // In shared memory, zeroed and summed by the host while the device is idle.
+    Device::DeviceArray<std::int32_t> rescues{Device::Memory::shared};
     std::int64_t earlierRescues = 0;
 };
 
