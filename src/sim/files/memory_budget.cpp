@@ -21,6 +21,7 @@ std::uint64_t bytesOfParticles(std::int32_t count)
     // The two sets in host memory, the host copy one of them, on a device that reads host memory; elsewhere
     // the host copy alone, beside the device's two sets in its own memory.
     constexpr std::uint64_t copies = 2;
+    // One int32, and room for half as many again as the field grows, rounded up.
     constexpr std::uint64_t rescueCounters = 2 * sizeof(std::int32_t);
     const std::uint64_t perParticle = copies * 2 * sizeof(Point2f) + rescueCounters;
     return count > 0 ? static_cast<std::uint64_t>(count) * perParticle : 0;
@@ -38,7 +39,7 @@ std::uint64_t bytesOfField(std::int32_t count)
     const std::uint64_t alone = bytesOfParticles(count) + record + places;
     if (count <= 0)
         return alone;
-    // A device allocation (its rescue counts): on the stand-in a 64-byte line at least and its 64-byte header.
+    // A USM allocation (its rescue counts): on the stand-in a 64-byte line at least and its 64-byte header.
     constexpr std::uint64_t deviceAllocation = 64 + 64;
     // The two sets' four lists on a device that reads host memory.
     constexpr std::uint64_t lists = 4;
