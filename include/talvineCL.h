@@ -110,9 +110,11 @@ public:
     void deleteParticle(std::int32_t index);
 
     // The host copy of the positions, brought up from the device when an
-    // update has changed them since it was last asked for. The reference
-    // stays valid until the next change of the field (an update, a sweep, a
-    // particle added or deleted); after it, ask again.
+    // update has changed them since it was last asked for. The list lives as
+    // long as the field, wherever a room moves the field in its list; what it
+    // holds is up to date when getPositions returns, and its elements stay
+    // where they are until the next change of the field (an update, a sweep,
+    // a particle added or deleted).
     const PointList& getPositions() const;
     // The positions and velocities as they stand on the device of the shared
     // queue (deviceName), getSize() of each, for a kernel of the library that

@@ -219,6 +219,23 @@ TEST(FieldUpdate, CopyCarriesClockAndDeathAndStaysIndependent)
     EXPECT_EQ(copy.getPositions()[0].x, 2.0f);
 }
 
+// A field's lists are the same objects through its updates, holding each
+// update's results: a program may know a field by the address of its list.
+TEST(FieldUpdate, ListsStayTheSameObjectsThroughUpdates)
+{
+    ParticleField field;
+    field.setInterval(1.0f);
+    field.addParticle(10, 10, 1, 0);
+    const PointList* const positions = &field.getPositions();
+    const PointList* const velocities = &field.getVelocities();
+    for (int update = 1; update <= 3; ++update) {
+        field.updateField({});
+        EXPECT_EQ(&field.getPositions(), positions) << "after update " << update;
+        EXPECT_EQ(&field.getVelocities(), velocities) << "after update " << update;
+        EXPECT_EQ((*positions)[0].x, 10.0f + static_cast<float>(update)) << "after update " << update;
+    }
+}
+
 // The device's copy of a field, which the picture reads, holds what the host
 // copy shows after every change, of either side; on a device that reads host
 // memory it is the host copy itself. (The stand-in's separate-memory run of

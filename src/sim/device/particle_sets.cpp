@@ -36,9 +36,9 @@ ParticleSets& ParticleSets::operator=(const ParticleSets& other)
 const PointList& ParticleSets::positions() const
 {
     if (hostBehind) {
-        // Only where the sets are the device's own: the host copy is host[0], of the sets' length.
+        // Only where the sets are the device's own: the host copy is of the sets' length.
         sycl::queue& queue = ParticleField::ColCode::q_shared();
-        HostSet& copy = host[shown];
+        HostSet& copy = host[0];
         const DeviceSet& from = deviceSets()[current];
         Device::submitCopy(queue, copy.positions.data(), from.positions.get(), Device::bytesOf(copy.positions));
         Device::submitCopy(queue, copy.velocities.data(), from.velocities.get(), Device::bytesOf(copy.velocities));
@@ -120,8 +120,8 @@ ParticleSets::Pass ParticleSets::preparePass(sycl::queue& queue)
     const std::size_t n = Device::particleCount(hostCopy().positions.size(), hostCopy().velocities.size());
     std::int32_t* const counts = rescuesFor(queue, n);
     if (onHostMemory(queue)) {
-        HostSet& now = host[shown];
-        HostSet& next = host[1 - shown];
+        HostSet& now = host[0];
+        HostSet& next = host[1];
         next.positions.resize(n);
         next.velocities.resize(n);
         return {now.positions.data(), now.velocities.data(), next.positions.data(), next.velocities.data(), counts};
@@ -139,7 +139,8 @@ ParticleSets::Pass ParticleSets::preparePass(sycl::queue& queue)
 void ParticleSets::completePass()
 {
     if (onHostMemory(ParticleField::ColCode::q_shared())) {
-        shown = 1 - shown;
+        // The buffers change hands; the lists stay where they are.
+        std::swap(host[0], host[1]);
         return;
     }
     current = 1 - current;

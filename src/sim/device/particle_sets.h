@@ -20,7 +20,9 @@ namespace Talvine {
 // good state whole. The host copy that the field's lists show is brought up to
 // date only when it is asked for. On a device whose kernels read host memory
 // the two sets are host lists and the current one is the host copy: nothing is
-// copied at all. Also the safety net's count, which every pass adds to.
+// copied at all, and a completed pass swaps the two lists' buffers, so that the
+// host copy stays the same list objects for as long as the field lives. Also
+// the safety net's count, which every pass adds to.
 class ParticleSets {
 public:
     ParticleSets() = default;
@@ -31,7 +33,7 @@ public:
     ParticleSets& operator=(ParticleSets&&) noexcept = default;
     ~ParticleSets() = default;
 
-    // The host copy, brought up to date; each stays valid until the particles next change.
+    // The host copy, brought up to date: the same lists for as long as these sets live.
     const PointList& positions() const;
     const PointList& velocities() const;
     std::size_t size() const;
@@ -79,8 +81,8 @@ private:
         Device::DeviceArray<Point2f> velocities;
     };
 
-    HostSet& hostCopy() { return host[shown]; }
-    const HostSet& hostCopy() const { return host[shown]; }
+    HostSet& hostCopy() { return host[0]; }
+    const HostSet& hostCopy() const { return host[0]; }
     // The host copy before a change: up to date, and the device's copy then behind it.
     HostSet& changing();
     // The device's sets, made at the first call.
@@ -88,10 +90,9 @@ private:
     // The device's copy of the current set, copied in if the host copy changed since.
     void submitCopyIn(sycl::queue& queue) const;
 
-    // On a device that reads host memory both host sets are the sets and `shown`
-    // is the current one; elsewhere the host copy is host[0] beside the device's sets.
+    // The host copy is host[0]. On a device that reads host memory it is the
+    // current set and host[1] the next; elsewhere it stands beside the device's sets.
     mutable std::array<HostSet, 2> host;
-    std::size_t shown = 0;
     // Made at the first pass on a device that does not read host memory.
     mutable std::unique_ptr<std::array<DeviceSet, 2>> device;
     std::size_t current = 0;
