@@ -238,6 +238,21 @@ std::function<Room()> ringAround(std::function<Body()> glass, Point2f source, st
     };
 }
 
+// Glass lying against mirrors: a slab on the floor of a rectangular room
+// and a prism on a mirror square, a ring from inside the slab and one from
+// above them.
+Room glassOnMirrors()
+{
+    Room scene;
+    scene.setCorners({{100, 100}, {1800, 100}, {1800, 1000}, {100, 1000}, {100, 100}});
+    scene.setBodies({closedGlass({{600, 1000}, {600, 800}, {1200, 800}, {1200, 1000}}, 1.5f, 0.0f, false),
+                     {Surface::mirror, true, false, {{1400, 400}, {1600, 400}, {1600, 600}, {1400, 600}, {1400, 400}}},
+                     closedGlass({{1400, 400}, {1600, 400}, {1500, 250}}, 1.5f, 20000.0f, false)});
+    scene.initField({2000, 900, 900, 0, 360, 0, 0, "white"});
+    scene.initField({2000, 1300, 500, 0, 360, 0, 0, "spectrum"});
+    return scene;
+}
+
 class GlassScenes : public Testing::RoomSettingsTest, public ::testing::WithParamInterface<GlassScene> {};
 
 TEST_P(GlassScenes, EveryParticleStaysInTheRoomAtItsMediumsSpeedStillAndTurning)
@@ -280,6 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GlassScenes,
                                                                           "spectrum")},
                                            GlassScene{"Fibre", ringAround(fibre, {980, 830}, "cyan")},
                                            GlassScene{"Drop", ringAround(drop, {700, 450}, "white")},
+                                           GlassScene{"OnMirrors", glassOnMirrors},
                                            GlassScene{"ShippedLens", [] { return shippedScene("lens"); }},
                                            GlassScene{"ShippedPrism", [] { return shippedScene("prism"); }},
                                            GlassScene{"ShippedFibre", [] { return shippedScene("fibre"); }},
