@@ -130,6 +130,7 @@ public:
     void addParticle(float x, float y, float vx, float vy);
     void deleteParticle(std::int32_t index);
 
+    // The list lives as long as the field, wherever a room moves the field in its list.
     const PointList& getPositions() const;
     std::size_t getSize() const;
     std::int32_t getCount() const;
@@ -296,6 +297,8 @@ public:
     void addFields();
     // Removes every field, the sources' and any other.
     void clearFields();
+    // Removes the field of that index; the later ones move up by one.
+    void removeField(int index);
     void initField(fieldInfo source);
     std::int32_t getFieldCount() const;
     ParticleField& getField(int index);

@@ -2,6 +2,7 @@
 // keys, the pace of simulated time and the name of the device the particles run on.
 #pragma once
 
+#include "ray_trail.h"
 #include "render.h"
 #include "scene_list.h"
 #include "time_control.h"
@@ -41,6 +42,8 @@ struct LoopState {
     // of the frames before is forgotten.
     bool cloudsRestarted = false;
     float rotationStep = initialRotationStep;
+    // The single ray, if one is flying, which the updates move.
+    SingleRay ray;
     // Known once the first update with a field has made the device queue.
     std::optional<std::string> deviceName;
 };

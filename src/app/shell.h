@@ -42,11 +42,14 @@ public:
     void drawOnTop(int windowWidth, int windowHeight) const;
     // One frame gone by.
     void endFrame();
+    // The ray's trail as it stands before this frame's updates start, to be drawn over the picture of that moment.
+    void keepRayForFrame();
 
     // Esc: drops what editing is drawing, else ends the run, asking first
     // when the scene has unsaved changes.
     void escape();
     void toggleEditing();
+    // Backspace: clears the ray if there is one, else restarts the scene at time 0.
     void reset();
     // Ctrl+S: saves one of the user's scenes under its own name, and asks a name for any other.
     void save();
@@ -112,6 +115,8 @@ private:
     void writeScene(const std::string& name);
     void answered(Prompt::Outcome outcome);
     void handleMenuInput();
+    // Shift+drag outside editing: a ray from the press point along the drag.
+    void aimRay(bool shift);
 
     Room& room;
     LoopState& state;
@@ -130,6 +135,9 @@ private:
     std::optional<LeaveAsked> leaveAsked;
     // The list or a prompt had this frame's input: the pointer does nothing else.
     bool pointerTaken = false;
+    // Where a Shift+drag that launches a ray began, and the trail drawn this frame.
+    std::optional<Point2f> rayPress;
+    std::vector<Point2f> shownRay;
 };
 
 } // namespace Talvine

@@ -28,8 +28,10 @@ void makeUpdates(LoopState& state, Room& room, int updates)
         const bool anyField = room.getFieldCount() > 0;
         room.updateFields();
         noteDevice(state, anyField);
+        state.ray.follow(room);
         if (state.rotating) {
             room.rotateRoom(state.rotationStep);
+            state.ray.follow(room);
         }
     }
     state.time.countUpdates(updates, Room::interval < 0.0f);

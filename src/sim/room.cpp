@@ -392,6 +392,11 @@ void Room::setSources(std::vector<fieldInfo> edited)
 
 void Room::clearFields() { fields.clear(); }
 
+void Room::removeField(int index)
+{
+    fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(checkedFieldIndex(index, fields.size())));
+}
+
 void Room::initField(fieldInfo source)
 {
     requireLive(impl);
