@@ -254,10 +254,9 @@ HelpPanelLines helpLines(const LoopState& state, const Room& room)
         "room " + turning(state) + "; " + bodiesText(room.getBodies()),
         "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls) + ", " +
             (state.look == Look::light ? "light" : "solid marks"),
-        "exposure " + exposureText(state) + ", long exposure " + onOff(state.longExposure),
+        "exposure " + exposureText(state) + ", long exposure " + onOff(state.longExposure) + "; " + rayText(state.ray),
         "particles " + std::to_string(particles.flying) + " in flight, " + std::to_string(particles.absorbed) +
             " absorbed",
-        rayText(state.ray),
         "device " + state.deviceName.value_or("not in use yet"),
     };
     return lines;

@@ -2,6 +2,7 @@
 // keys, the pace of simulated time and the name of the device the particles run on.
 #pragma once
 
+#include "phase_map.h"
 #include "ray_trail.h"
 #include "render.h"
 #include "scene_list.h"
@@ -44,6 +45,9 @@ struct LoopState {
     float rotationStep = initialRotationStep;
     // The single ray, if one is flying, which the updates move.
     SingleRay ray;
+    // G out of editing: the boundary map of the room's walls, which the updates fill while it shows.
+    bool showPhaseSpace = false;
+    PhaseMap phaseMap;
     // Known once the first update with a field has made the device queue.
     std::optional<std::string> deviceName;
 };

@@ -79,6 +79,8 @@ public:
     void stepGlassIndexAtPointer();
     void toggleSmoothAtPointer();
     void toggleSurfaceAtPointer();
+    // G out of editing: the boundary map of the room's walls on or off.
+    void togglePhaseSpace();
 
     const Notice& currentNotice() const { return notice; }
     // What the foot of the window shows: the prompt, else the notice.
@@ -117,6 +119,8 @@ private:
     void handleMenuInput();
     // Shift+drag outside editing: a ray from the press point along the drag.
     void aimRay(bool shift);
+    // A click in the boundary map: a ray from that wall point at that angle. False outside the map.
+    bool rayFromMap();
 
     Room& room;
     LoopState& state;
