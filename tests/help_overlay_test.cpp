@@ -227,7 +227,7 @@ TEST_F(HelpPanel, NamesTheGlassWithItsIndices)
 }
 
 // The single ray's bounces and where it is, or that there is none.
-TEST(HelpPanel, GivesTheRaysBouncesAndPosition)
+TEST_F(HelpPanel, GivesTheRaysBouncesAndPosition)
 {
     Room room(1920, 1080, 60);
     room.setCorners({{400, 200}, {1000, 200}, {1000, 800}, {400, 800}});
