@@ -93,6 +93,27 @@ struct Scenery {
     std::vector<Body> bodies;
 };
 
+// Where a particle met one of the room's own walls (not a body's) in an
+// update: the wall (wall k joins corners k and k + 1 of getCorners, counted
+// from 0), the fraction along it from its first corner (0 to 1), and the sine
+// of the angle from the wall's normal to the way the particle came in (the
+// smooth normal there on smooth walls; against its velocity while time runs
+// backwards), positive where it came in along the wall towards its second
+// corner, so -1 to 1 within rounding.
+struct WallBounce {
+    std::int32_t wall;
+    float along;
+    float sine;
+};
+
+// The meetings of one update with the room's walls, in no fixed order, and
+// how many more there were than the log holds (wallBounceCapacity).
+struct WallBounces {
+    static constexpr std::uint64_t wallBounceCapacity = 1 << 16;
+    std::vector<WallBounce> records;
+    std::uint64_t dropped = 0;
+};
+
 // One particle cloud: positions and velocities of its particles, one colour,
 // one time step, its own clock and an optional fading rule.
 class ParticleField {
@@ -109,6 +130,7 @@ public:
     void addParticle(float x, float y, float vx, float vy);
     void deleteParticle(std::int32_t index);
 
+    // The list lives as long as the field, wherever a room moves the field in its list.
     const PointList& getPositions() const;
     std::size_t getSize() const;
     std::int32_t getCount() const;
@@ -275,6 +297,8 @@ public:
     void addFields();
     // Removes every field, the sources' and any other.
     void clearFields();
+    // Removes the field of that index; the later ones move up by one.
+    void removeField(int index);
     void initField(fieldInfo source);
     std::int32_t getFieldCount() const;
     ParticleField& getField(int index);
@@ -292,6 +316,12 @@ public:
     // Per-frame work and the pace of simulated time. Memory that runs out in
     // the fields' device work throws, naming the sources' particles file.
     void updateFields();
+    // Whether updateFields records where the particles meet the room's own
+    // walls (off at first, kept by a copy of the room); recording changes no
+    // particle. getWallBounces gives the last recording update's meetings.
+    void recordWallBounces(bool on);
+    bool recordsWallBounces() const;
+    const WallBounces& getWallBounces() const;
     void rotateRoom(float degrees);
     void adjustInterval(float amount);
     void reverseInterval();

@@ -183,6 +183,7 @@ int run(const Talvine::Options& options, const Talvine::SceneFolders& folders,
         if (std::exchange(state.cloudsRestarted, false)) {
             render.forgetLight();
         }
+        shell.keepRayForFrame();
         {
             // This run's own F12 screenshot is the whole scene, saved below without overwriting.
             const Talvine::RaylibScreenshotTurnedAway turnedAway;

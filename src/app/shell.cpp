@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <utility>
@@ -36,6 +37,47 @@ void drawTimeBesideCounter(double seconds)
     const int left = fpsCounterLeft + MeasureText(text.data(), counterFontSize);
     std::snprintf(text.data(), text.size(), "t = %.1f s", seconds);
     DrawText(text.data(), left, fpsCounterTop, counterFontSize, colour);
+}
+
+// The boundary map's panel: the lower right quarter of the window.
+struct PanelBox {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+PanelBox phasePanelBox(WindowSize window)
+{
+    return {window.width - window.width / 2, window.height - window.height / 2, window.width / 2, window.height / 2};
+}
+
+// The map's bins, brighter the more meetings they hold (by the logarithm of
+// the count, so that a bin met once still shows), on a dark backing, with
+// the line of sine 0 across its middle.
+void drawPhasePanel(const PhaseMap& map, PanelBox box)
+{
+    DrawRectangle(box.left, box.top, box.width, box.height, Color{8, 8, 16, 235});
+    const double densest = std::log1p(static_cast<double>(map.densest()));
+    for (int row = 0; row < PhaseMap::rows; ++row) {
+        for (int column = 0; column < PhaseMap::columns; ++column) {
+            const std::uint32_t count = map.count(column, row);
+            if (count == 0) {
+                continue;
+            }
+            const double share = std::log1p(static_cast<double>(count)) / densest;
+            const auto level = static_cast<unsigned char>(60.0 + 195.0 * share);
+            const int x0 = box.left + column * box.width / PhaseMap::columns;
+            const int x1 = box.left + (column + 1) * box.width / PhaseMap::columns;
+            const int y0 = box.top + row * box.height / PhaseMap::rows;
+            const int y1 = box.top + (row + 1) * box.height / PhaseMap::rows;
+            DrawRectangle(x0, y0, x1 - x0, y1 - y0,
+                          Color{level, level, static_cast<unsigned char>(level / 2 + 60), 255});
+        }
+    }
+    DrawRectangle(box.left, box.top + box.height / 2, box.width, 1, Color{90, 90, 120, 255});
+    DrawText("phase space: along the walls 0 to 1, sine -1 to 1", box.left + 8, box.top + 6, 16,
+             Color{200, 200, 220, 255});
 }
 
 // The keyboard of this frame as a prompt takes it.
@@ -89,6 +131,7 @@ void Shell::handlePointer()
         return;
     }
     if (state.editing) {
+        rayPress.reset();
         PointerInput input;
         input.cursor = pointerInScene();
         input.leftPressed = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
@@ -103,6 +146,14 @@ void Shell::handlePointer()
         }
         return;
     }
+    if (state.showPhaseSpace && IsMouseButtonPressed(MOUSE_BUTTON_LEFT) && rayFromMap()) {
+        return;
+    }
+    const bool shift = IsKeyDown(KEY_LEFT_SHIFT) || IsKeyDown(KEY_RIGHT_SHIFT);
+    if (rayPress || (shift && IsMouseButtonPressed(MOUSE_BUTTON_LEFT))) {
+        aimRay(shift);
+        return;
+    }
     // A left click inside the room emits a ring there.
     if (IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
         if (const std::optional<Point2f> at = pointerInScene()) {
@@ -111,8 +162,77 @@ void Shell::handlePointer()
     }
 }
 
+void Shell::aimRay(bool shift)
+{
+    // A drag shorter than this many scene pixels gives no direction.
+    constexpr float shortestAim = 4.0f;
+    const std::optional<Point2f> at = pointerInScene();
+    if (IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
+        rayPress = at;
+        if (!at) {
+            notice.say("a ray starts inside the room: Shift and drag from there");
+        }
+        return;
+    }
+    if (!IsMouseButtonReleased(MOUSE_BUTTON_LEFT)) {
+        return;
+    }
+    const Point2f from = *std::exchange(rayPress, std::nullopt);
+    const Point2f aim = at ? Point2f{at->x - from.x, at->y - from.y} : Point2f{0.0f, 0.0f};
+    if (!shift || std::hypot(aim.x, aim.y) < shortestAim) {
+        notice.say("a ray: hold Shift and drag from its start the way it goes");
+        return;
+    }
+    if (!state.ray.launch(room, from, aim)) {
+        notice.say("a ray starts inside the room, outside the bodies");
+        return;
+    }
+    notice.say("a ray: Backspace clears it");
+}
+
+bool Shell::rayFromMap()
+{
+    const Vector2 cursor = GetMousePosition();
+    const PanelBox box = phasePanelBox(view.window());
+    const float x = (cursor.x - static_cast<float>(box.left)) / static_cast<float>(box.width);
+    const float y = (cursor.y - static_cast<float>(box.top)) / static_cast<float>(box.height);
+    if (!(x >= 0.0f && x < 1.0f && y >= 0.0f && y < 1.0f)) {
+        return false;
+    }
+    const float sine = 1.0f - 2.0f * y;
+    const std::optional<RayStart> start = rayFromWalls(room, x, sine);
+    if (!start || !state.ray.launch(room, start->at, start->way)) {
+        notice.say("no ray starts there: the room's wall there lies against a body or outside");
+        return true;
+    }
+    std::array<char, 96> text{};
+    std::snprintf(text.data(), text.size(), "a ray from %.3f along the walls at sine %.2f: Backspace clears it",
+                  static_cast<double>(x), static_cast<double>(sine));
+    notice.say(text.data());
+    return true;
+}
+
+void Shell::togglePhaseSpace()
+{
+    state.showPhaseSpace = !state.showPhaseSpace;
+    notice.say(state.showPhaseSpace ? "phase space: where along the room's walls particles meet them, and the sine "
+                                      "of their angle; a click there launches a ray"
+                                    : "phase space off");
+}
+
+void Shell::keepRayForFrame() { shownRay = state.ray.trail() ? state.ray.trail()->polyline() : std::vector<Point2f>{}; }
+
 void Shell::drawOnTop(int windowWidth, int windowHeight) const
 {
+    const Color rayColour{255, 214, 110, 255};
+    for (std::size_t k = 1; k < shownRay.size(); ++k) {
+        const Point2f a = view.toWindow(shownRay[k - 1]);
+        const Point2f b = view.toWindow(shownRay[k]);
+        DrawLineV({a.x, a.y}, {b.x, b.y}, rayColour);
+    }
+    if (state.showPhaseSpace) {
+        drawPhasePanel(state.phaseMap, phasePanelBox(view.window()));
+    }
     if (state.showFps) {
         drawTimeBesideCounter(state.time.seconds(Room::interval));
     }
@@ -147,6 +267,8 @@ void Shell::endFrame()
 
 void Shell::restartClouds()
 {
+    state.ray.forget();
+    state.phaseMap.clear();
     room.clearFields();
     room.addFields();
     state.time.restart();
@@ -198,6 +320,10 @@ void Shell::toggleEditing()
 
 void Shell::reset()
 {
+    if (state.ray.clear(room)) {
+        notice.say("ray cleared");
+        return;
+    }
     if (!state.editing) {
         // The corners as loaded or as last edited, not as turned since.
         room = loaded;
@@ -462,6 +588,8 @@ void Shell::handleMenuInput()
 void Shell::showScene(const std::vector<SceneFiles>& scenes, std::size_t index)
 {
     const SceneFiles& chosen = scenes[index];
+    state.ray.forget();
+    state.phaseMap.clear();
     Room fresh;
     fresh.loadRoom(chosen.roomPath);
     fresh.loadParticles(chosen.particlesPath);

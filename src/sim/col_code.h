@@ -11,6 +11,10 @@
 
 namespace Talvine {
 
+namespace Kernels {
+struct BounceLog; // kernels/bounce_log.h
+} // namespace Kernels
+
 class ParticleField::ColCode {
 public:
     struct Rgba {
@@ -54,6 +58,8 @@ public:
     // repeated bounce of particles whose new step crosses another wall,
     // moveParticles and the room's safety net.
     void collideAndMoveByReference(const Scenery& scenery);
+    // The same, with the meetings with the room's own walls in the log.
+    void collideAndMoveByReference(const Scenery& scenery, const Kernels::BounceLog& log);
 
     // The same update in one fused kernel, bit for bit.
     void collideAndMove(const Scenery& scenery);

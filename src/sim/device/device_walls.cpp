@@ -203,6 +203,7 @@ WallList wallListOf(const Scenery& scenery)
     Kernels::Wall roomWall{};
     roomWall.orientation = Geometry::orientationOf(scenery.corners);
     appendChain(list, scenery.corners, roomWall, scenery.smooth);
+    list.roomWalls = list.walls.size();
     for (const Body& body : scenery.bodies)
         if (Geometry::keepsParticlesOut(body))
             appendChain(list, body.corners, wallsOfBody(body), body.smooth);
@@ -223,8 +224,9 @@ WallList wallListOf(const PointList& corners) { return wallListOf(Scenery{corner
 
 Kernels::RoomWalls roomWallsOf(const Kernels::Wall* walls, const WallList& list)
 {
-    return {walls, list.walls.size(), list.roomEdges, everyWallOf(static_cast<std::uint32_t>(list.walls.size())),
-            Room::velocity};
+    return {walls,          list.walls.size(),
+            list.roomEdges, everyWallOf(static_cast<std::uint32_t>(list.walls.size())),
+            Room::velocity, {nullptr, nullptr, 0, list.roomWalls}};
 }
 
 WallGrid gridOf(const WallList& list) { return WallGrid(edgesOf(list), list.roomEdges); }

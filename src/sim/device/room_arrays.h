@@ -28,8 +28,8 @@ public:
     // Submits the update of the records against the walls of the scenery,
     // without waiting; the records change only in storeResults. Throws
     // std::length_error, before it submits anything, for a record whose lists
-    // differ in length.
-    void submitUpdateFields(sycl::queue& queue, const Scenery& scenery);
+    // differ in length. The meetings with the room's own walls go into the log.
+    void submitUpdateFields(sycl::queue& queue, const Scenery& scenery, Kernels::BounceLog log);
     // Submits the sweep of the records' particles after the walls turned from
     // `before` to `after` about center (by the angle of this sine and cosine),
     // without waiting, with both wall lists copied once for all fields. Throws

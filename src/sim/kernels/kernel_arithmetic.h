@@ -19,6 +19,7 @@
 #pragma once
 
 #include "geometry/geometry.h"
+#include "kernels/bounce_log.h"
 #include "talvineCL.h"
 
 #include <sycl/sycl.hpp>
@@ -417,6 +418,25 @@ inline bool placedBeyondGlass(const Wall* walls, const Wall& wall, Point2f hit, 
     return false;
 }
 
+// Appends to the log, if it records, the meeting at t along a wall of the
+// room's own of a particle moving at `velocity` over timeStep: the wall's
+// place in the room, t, and the sine to its normal there (the smooth one on a
+// smooth wall). A meeting past the log's capacity is only counted.
+inline void recordBounce(const BounceLog& log, const Wall* walls, const Wall& wall, float wallParam, Point2f velocity,
+                         float timeStep)
+{
+    const auto index = static_cast<std::size_t>(&wall - walls);
+    if (log.records == nullptr || index >= log.roomWalls)
+        return;
+    const Point2f normal = wall.smooth != 0 ? smoothNormalAt(wall, wallParam)
+                                            : Point2f{-wall.vector.y / wall.length, wall.vector.x / wall.length};
+    const std::uint64_t slot = sycl::atomic_ref<std::uint64_t, sycl::memory_order::relaxed, sycl::memory_scope::device,
+                                                sycl::access::address_space::global_space>(*log.met)
+                                   .fetch_add(1);
+    if (slot < log.capacity)
+        log.records[slot] = {static_cast<std::int32_t>(index), wallParam, sineToNormal(normal, velocity, timeStep)};
+}
+
 // A particle whose step met a wall at the crossing (`wallParam` along the
 // wall, `stepParam` along the step, cross(wall, step) `denominator`), from
 // `position`, its step's start, with `timeLeft` of its update still to go:
@@ -428,12 +448,14 @@ inline bool placedBeyondGlass(const Wall* walls, const Wall& wall, Point2f hit, 
 // the critical angle, glass mirrors it like a mirror that keeps the rest of
 // the step's time. Returns false for a particle that cannot be put beyond
 // the glass (rounding keeps it from the far side, or from the room there):
-// it stays at `position`, unchanged, and is stuck.
+// it stays at `position`, unchanged, and is stuck. A meeting with the room's
+// own walls goes into the log (recordBounce), which changes nothing else.
 template <typename StartedInside, typename InsideRoom>
 bool meetWall(const Wall* walls, const Wall& wall, float wallParam, float stepParam, float denominator,
-              const Light& light, const StartedInside& startedInside, const InsideRoom& insideRoom, Point2f& position,
-              Point2f& velocity, float& timeLeft)
+              const Light& light, const StartedInside& startedInside, const InsideRoom& insideRoom,
+              const BounceLog& log, Point2f& position, Point2f& velocity, float& timeLeft)
 {
+    recordBounce(log, walls, wall, wallParam, velocity, timeLeft);
     const Bounce bounce = bounceOff(wall.start, wall.vector, wall.length, wallParam, velocity);
     if (wall.glass != 0) {
         const Refraction refraction =

@@ -133,14 +133,18 @@ public:
         }
     }
 
-    void bounce(const ReferenceRoom& room, const ParticleField::ColCode& record)
+    // The meetings with the room's own walls go into the log; the collision
+    // pass is the round without an earlier one.
+    void bounce(const ReferenceRoom& room, const ParticleField::ColCode& record, Kernels::BounceLog log,
+                bool collisionPass)
     {
-        Device::runAndWait(queue, n,
-                           Kernels::bounceParticles{room.walls(), room.roomEdges, room.startPositions.get(),
-                                                    displacement.get(), nearestStep.get(), nearestWall.get(),
-                                                    nearestWallParam.get(), velocityCopy.get(), positionCopy.get(),
-                                                    room.timeLeft.get(), room.stuck.get(), record.wavelength,
-                                                    record.spectrum ? 1 : 0, n, Room::velocity});
+        log.roomWalls = room.wallList.roomWalls;
+        Device::runAndWait(
+            queue, n,
+            Kernels::bounceParticles{room.walls(), room.roomEdges, room.startPositions.get(), displacement.get(),
+                                     nearestStep.get(), nearestWall.get(), nearestWallParam.get(), velocityCopy.get(),
+                                     positionCopy.get(), room.timeLeft.get(), room.stuck.get(), record.wavelength,
+                                     record.spectrum ? 1 : 0, n, Room::velocity, log, collisionPass ? 1 : 0});
     }
 
     void store(ParticleField::ColCode& record) const
@@ -183,7 +187,7 @@ private:
 
 // One round: bounce (or, for the last test, only find) each particle's nearest crossing.
 std::unique_ptr<CollisionRound> runRound(ParticleField::ColCode& record, const ReferenceRoom& room,
-                                         const CollisionRound* earlier, bool bounce)
+                                         const CollisionRound* earlier, bool bounce, const Kernels::BounceLog& log)
 {
     sycl::queue& q = ParticleField::ColCode::q_shared();
     auto round =
@@ -192,7 +196,7 @@ std::unique_ptr<CollisionRound> runRound(ParticleField::ColCode& record, const R
     round->predict(room);
     round->testWalls(room, earlier);
     if (bounce) {
-        round->bounce(room, record);
+        round->bounce(room, record, log, earlier == nullptr);
         round->store(record);
     }
     return round;
@@ -237,7 +241,7 @@ void moveFor(ParticleField::ColCode& record, const FloatBuffer& timeLeft)
 void ParticleField::ColCode::checkCollisions(PointList walls)
 {
     const ReferenceRoom room(q_shared(), Scenery{std::move(walls), false, {}}, *this);
-    runRound(*this, room, nullptr, true);
+    runRound(*this, room, nullptr, true, Kernels::BounceLog{});
 }
 
 void ParticleField::ColCode::moveParticles()
@@ -252,6 +256,11 @@ void ParticleField::ColCode::moveParticles()
 
 void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery)
 {
+    collideAndMoveByReference(scenery, Kernels::BounceLog{});
+}
+
+void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery, const Kernels::BounceLog& log)
+{
     sycl::queue& q = q_shared();
     const std::size_t n = Device::particleCount(positions.size(), velocities.size());
     const ReferenceRoom room(q, scenery, *this);
@@ -259,7 +268,7 @@ void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery)
     // The collision pass, then rounds for the particles that bounced in the
     // round before, until a round finds no crossing; the last round only finds
     // the particles still crossing, which keepInRoom turns back.
-    std::unique_ptr<CollisionRound> last = runRound(*this, room, nullptr, true);
+    std::unique_ptr<CollisionRound> last = runRound(*this, room, nullptr, true, log);
     runOnRecord(*this, [&](float* positionCopy, float* velocityCopy) {
         return Kernels::keepStepIntoRoom{room.walls(),
                                          room.roomEdges,
@@ -273,7 +282,7 @@ void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery)
                                          room.timeLeft.get()};
     });
     for (int round = 1; round <= Kernels::maxBounces && last->anyCrossing(); ++round)
-        last = runRound(*this, room, last.get(), round < Kernels::maxBounces);
+        last = runRound(*this, room, last.get(), round < Kernels::maxBounces, log);
     moveFor(*this, room.timeLeft);
 
     memory.fitParticles(q, n);

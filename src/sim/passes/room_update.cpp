@@ -2,8 +2,10 @@
 #include "passes/room_update.h"
 
 #include "col_code.h"
-#include "passes/passes.h"
+#include "device/bounce_buffer.h"
 #include "device/room_arrays.h"
+#include "kernels/bounce_log.h"
+#include "passes/passes.h"
 
 namespace Talvine {
 
@@ -48,18 +50,36 @@ void runOnArrays(RoomArrays& arrays, std::vector<ParticleField>& fields, const W
 
 } // namespace
 
-void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const Scenery& scenery)
+void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const Scenery& scenery, WallBounces* bounces)
 {
-    if (passesInUse() == Passes::reference) {
-        for (ParticleField& field : fields)
-            field.updateFieldIn(scenery);
-        return;
+    sycl::queue& q = ColCode::q_shared();
+    Kernels::BounceLog log{};
+    if (bounces != nullptr) {
+        if (!bounceMemory)
+            bounceMemory = std::make_unique<BounceBuffer>();
+        log = bounceMemory->submitReset(q);
     }
+    if (passesInUse() == Passes::reference) {
+        for (ParticleField& field : fields) {
+            ColCode& record = ColCode::of(field);
+            record.collideAndMoveByReference(scenery, log);
+            record.advanceClock();
+        }
+    } else {
+        updateFieldsFused(fields, scenery, log);
+    }
+    if (bounces != nullptr)
+        bounceMemory->read(q, *bounces);
+}
+
+void RoomUpdate::updateFieldsFused(std::vector<ParticleField>& fields, const Scenery& scenery,
+                                   const Kernels::BounceLog& log)
+{
     // All fields in one launch, with one copy in and one out: on a runtime
     // whose every command and wait costs tens of microseconds, that is a few
     // commands per update instead of five per field.
     RoomArrays& room = arrays();
-    runOnArrays(room, fields, [&](sycl::queue& q) { room.submitUpdateFields(q, scenery); });
+    runOnArrays(room, fields, [&](sycl::queue& q) { room.submitUpdateFields(q, scenery, log); });
     for (ColCode* const record : room.records)
         record->advanceClock();
 }

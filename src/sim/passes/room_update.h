@@ -10,7 +10,11 @@
 
 namespace Talvine {
 
-class RoomArrays; // room_arrays.h
+class RoomArrays;   // room_arrays.h
+class BounceBuffer; // bounce_buffer.h
+namespace Kernels {
+struct BounceLog; // kernels/bounce_log.h
+} // namespace Kernels
 
 // The room's update and the device arrays it keeps between updates, made at
 // its first fused update. The fields' host lists stay the record: a copy of a
@@ -27,8 +31,9 @@ public:
     // Each field's updateField against the same walls, with the device work of
     // all fields submitted before one wait; the fused pass updates them all in
     // one launch. Errors propagate as from updateField, once the device is idle;
-    // a field whose update did not complete keeps its clock.
-    void updateFields(std::vector<ParticleField>& fields, const Scenery& scenery);
+    // a field whose update did not complete keeps its clock. With `bounces`,
+    // the meetings with the room's own walls go there, by either pass alike.
+    void updateFields(std::vector<ParticleField>& fields, const Scenery& scenery, WallBounces* bounces = nullptr);
     // Pushes every particle that a wall passed over, while the walls turned from
     // `before` to `after` about center (by the angle of this sine and cosine),
     // back inside that wall; a velocity pointing out through it is mirrored.
@@ -37,9 +42,11 @@ public:
                           Point2f center, float sine, float cosine);
 
 private:
+    void updateFieldsFused(std::vector<ParticleField>& fields, const Scenery& scenery, const Kernels::BounceLog& log);
     RoomArrays& arrays();
 
     std::unique_ptr<RoomArrays> made;
+    std::unique_ptr<BounceBuffer> bounceMemory; // made at the first recording update
 };
 
 } // namespace Talvine
