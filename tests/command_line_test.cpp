@@ -267,6 +267,7 @@ TEST(CommandLine, HelpNamesEveryOptionKeyAndFileFormat)
                              "--speed S",
                              "--list-scenes",
                              "--light",
+                             "--phase-space",
                              "--fps N",
                              "--stats",
                              "--shot FILE",

@@ -128,6 +128,7 @@ int run(const Talvine::Options& options, const Talvine::SceneFolders& folders,
     LoopState state;
     state.rotating = options.rotating;
     state.look = options.light ? Talvine::Look::light : Talvine::Look::solid;
+    state.showPhaseSpace = options.phaseSpace;
     state.scene = chosen;
     if (options.speedPower) {
         state.time.setSpeedPower(*options.speedPower);
