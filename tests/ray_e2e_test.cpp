@@ -2,6 +2,7 @@
 // A Shift+drag launches a ray whose trail lies along the mirror law's path
 // and Backspace clears it; G shows the panel in the lower right quarter,
 // lit where the particles met the walls, and a click in it launches a ray.
+#include "phase_panel.h"
 #include "support/end_to_end.h"
 #include "support/program_under_test.h"
 
@@ -188,7 +189,10 @@ TEST_F(RayAndPanel, GShowsThePanelLitByTheBouncesAndAClickInItLaunchesARay)
     EXPECT_FALSE(pixelsWhere(flown, x - 2, y - 2, x + 3, y + 3, isRay).empty())
         << "no trail on the ray's first leg at " << x << "," << y;
     const std::vector<Pixel> marks = pixelsWhere(flown, panelLeft, panelTop, 1920, 1080, isRay);
-    EXPECT_GE(marks.size(), 9u + 49u) << "the ray's meetings are not marked on the panel";
+    // Its first two meetings are at sines 0.87 and 0.5, a mark and the latest's larger one.
+    EXPECT_GE(marks.size(), static_cast<std::size_t>(Talvine::rayMark * Talvine::rayMark +
+                                                     Talvine::latestRayMark * Talvine::latestRayMark))
+        << "the ray's meetings are not marked on the panel";
     expectOrderlyExit(*program);
 }
 

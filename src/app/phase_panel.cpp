@@ -15,7 +15,6 @@ namespace {
 constexpr Color backing{8, 8, 16, 235};
 constexpr Color axisColour{90, 90, 120, 255};
 constexpr Color labelColour{200, 200, 220, 255};
-constexpr Color rayColour{255, 214, 110, 255}; // the trail's own colour
 constexpr int labelSize = 20;
 constexpr int labelMargin = 6;
 
@@ -37,16 +36,18 @@ void drawAxes(PanelBox box)
     DrawText("1", box.left + box.width - labelMargin - MeasureText("1", labelSize), foot, labelSize, labelColour);
 }
 
-// A small square at each of the ray's bounces, the latest larger.
+// A square at each of the ray's bounces, the latest larger, each in a dark
+// rim so that it stands out from lit bins of much the same colour.
 void drawRayPoints(PanelBox box, const std::deque<PhasePoint>& points)
 {
-    constexpr int mark = 3;
-    constexpr int latestMark = 7;
+    constexpr Color rim{backing.r, backing.g, backing.b, 255};
     for (std::size_t k = 0; k < points.size(); ++k) {
-        const int size = k + 1 == points.size() ? latestMark : mark;
+        const int size = k + 1 == points.size() ? latestRayMark : rayMark;
         const Point2f at = windowPointOf(box, points[k]);
-        DrawRectangle(static_cast<int>(std::lround(at.x)) - size / 2, static_cast<int>(std::lround(at.y)) - size / 2,
-                      size, size, rayColour);
+        const int left = static_cast<int>(std::lround(at.x)) - size / 2;
+        const int top = static_cast<int>(std::lround(at.y)) - size / 2;
+        DrawRectangle(left - 1, top - 1, size + 2, size + 2, rim);
+        DrawRectangle(left, top, size, size, rayColour);
     }
 }
 

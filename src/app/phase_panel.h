@@ -23,6 +23,12 @@ struct PanelBox {
     int height;
 };
 
+// The single ray's colour: its trail's over the picture, and its marks' on the panel.
+inline constexpr Color rayColour{255, 214, 110, 255};
+// The sides, in window pixels, of the squares that mark the ray's bounces on the panel, and of its latest.
+inline constexpr int rayMark = 5;
+inline constexpr int latestRayMark = 9;
+
 // The lower right quarter of the window.
 PanelBox phasePanelBox(WindowSize window);
 // The place on the map under a window point, or nothing outside the panel.

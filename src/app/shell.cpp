@@ -180,7 +180,6 @@ void Shell::keepRayForFrame() { shownRay = state.ray.trail() ? state.ray.trail()
 
 void Shell::drawOnTop(int windowWidth, int windowHeight)
 {
-    const Color rayColour{255, 214, 110, 255};
     for (std::size_t k = 1; k < shownRay.size(); ++k) {
         const Point2f a = view.toWindow(shownRay[k - 1]);
         const Point2f b = view.toWindow(shownRay[k]);
