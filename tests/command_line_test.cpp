@@ -278,6 +278,7 @@ TEST(CommandLine, HelpNamesEveryOptionKeyAndFileFormat)
                              "--list-scenes",
                              "--light",
                              "--long-exposure",
+                             "--phase-space",
                              "--fps N",
                              "--stats",
                              "--shot FILE",

@@ -188,6 +188,8 @@ const std::array options{
                           o.light = true;
                           o.longExposure = true;
                       }},
+    CommandLineOption{"--phase-space", "", "", "start with the phase-space panel shown (key G)",
+                      [](Options& o, Value, Value) { o.phaseSpace = true; }},
     CommandLineOption{"--fps", "", "N", "at most N frames a second (default 60; 0: as fast as it can)",
                       [](Options& o, Value n, Value v) { o.framesPerSecond = framesPerSecond(n, v); }},
     CommandLineOption{"--stats", "", "",

@@ -32,6 +32,7 @@ struct Options {
     std::optional<WindowSize> window;
     bool light = false;
     bool longExposure = false;
+    bool phaseSpace = false;
     int framesPerSecond = 60; // 0: as fast as it can
     bool stats = false;
     bool phases = false;

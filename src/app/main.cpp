@@ -129,6 +129,7 @@ int run(const Talvine::Options& options, const Talvine::SceneFolders& folders,
     state.rotating = options.rotating;
     state.look = options.light ? Talvine::Look::light : Talvine::Look::solid;
     state.longExposure = options.longExposure;
+    state.showPhaseSpace = options.phaseSpace;
     state.scene = chosen;
     if (options.speedPower) {
         state.time.setSpeedPower(*options.speedPower);

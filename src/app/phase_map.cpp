@@ -26,8 +26,9 @@ void PhaseMap::add(const PointList& corners, const WallBounces& bounces)
 {
     const std::vector<double> before = lengthsBefore(corners);
     const double whole = before.back();
-    if (!(whole > 0.0))
+    if (!(whole > 0.0) || bounces.records.empty())
         return;
+    ++changes;
     for (const WallBounce& bounce : bounces.records) {
         const auto wall = static_cast<std::size_t>(bounce.wall);
         if (wall + 1 >= before.size())
@@ -45,6 +46,34 @@ void PhaseMap::clear()
 {
     std::fill(counts.begin(), counts.end(), 0u);
     most = 0;
+    ++changes;
+}
+
+std::optional<PhasePoint> phasePointOf(const PointList& corners, Point2f at, Point2f way, float reach)
+{
+    const std::vector<double> before = lengthsBefore(corners);
+    const double speed = std::hypot(static_cast<double>(way.x), static_cast<double>(way.y));
+    if (corners.size() < 2 || !(before.back() > 0.0) || !(speed > 0.0))
+        return std::nullopt;
+    std::optional<PhasePoint> nearest;
+    double nearestDistance = reach;
+    for (std::size_t wall = 0; wall + 1 < corners.size(); ++wall) {
+        const double length = before[wall + 1] - before[wall];
+        if (!(length > 0.0))
+            continue;
+        const double ux = (static_cast<double>(corners[wall + 1].x) - corners[wall].x) / length;
+        const double uy = (static_cast<double>(corners[wall + 1].y) - corners[wall].y) / length;
+        const double dx = static_cast<double>(at.x) - corners[wall].x;
+        const double dy = static_cast<double>(at.y) - corners[wall].y;
+        const double t = std::clamp(dx * ux + dy * uy, 0.0, length);
+        const double distance = std::hypot(dx - t * ux, dy - t * uy);
+        if (distance <= nearestDistance) {
+            nearestDistance = distance;
+            nearest = PhasePoint{static_cast<float>((before[wall] + t) / before.back()),
+                                 static_cast<float>((way.x * ux + way.y * uy) / speed)};
+        }
+    }
+    return nearest;
 }
 
 std::optional<RayStart> rayFromWalls(const Room& room, float along, float sine)

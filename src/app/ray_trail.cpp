@@ -33,17 +33,21 @@ std::optional<Point2f> meetingOf(Point2f from, Point2f in, Point2f to, Point2f o
 
 RayTrail::RayTrail(Point2f from, Point2f velocity) : start(from), now(from), way(velocity) {}
 
-void RayTrail::follow(Point2f position, Point2f velocity)
+std::optional<RayBounce> RayTrail::follow(Point2f position, Point2f velocity)
 {
+    std::optional<RayBounce> bounce;
     if (velocity.x != way.x || velocity.y != way.y) {
         // Where the ways do not meet nearby, the point it left from stands for the bounce.
-        corners.push_back(meetingOf(now, way, position, velocity).value_or(now));
+        const Point2f at = meetingOf(now, way, position, velocity).value_or(now);
+        bounce = RayBounce{at, way};
+        corners.push_back(at);
         if (corners.size() > keptBounces)
             corners.pop_front();
         ++bounces;
         way = velocity;
     }
     now = position;
+    return bounce;
 }
 
 std::vector<Point2f> RayTrail::polyline() const
@@ -87,8 +91,20 @@ void SingleRay::follow(const Room& room)
         forget();
         return;
     }
+    // A bounce point lies on the wall it met within rounding; a corner's double bounce, near one of its two.
+    constexpr float wallReach = 2.0f; // scene pixels
     const ParticleField& field = room.getField(*index);
-    path->follow(field.getPositions().front(), field.getVelocities().front());
+    const std::optional<RayBounce> bounce = path->follow(field.getPositions().front(), field.getVelocities().front());
+    if (!bounce)
+        return;
+    // The way it went: against its velocity while time runs backwards.
+    const float forwards = Room::interval < 0.0f ? -1.0f : 1.0f;
+    const Point2f way{forwards * bounce->velocity.x, forwards * bounce->velocity.y};
+    if (const std::optional<PhasePoint> point = phasePointOf(room.getCorners(), bounce->at, way, wallReach)) {
+        onMap.push_back(*point);
+        if (onMap.size() > RayTrail::keptBounces)
+            onMap.pop_front();
+    }
 }
 
 bool SingleRay::clear(Room& room)
@@ -104,6 +120,7 @@ bool SingleRay::clear(Room& room)
 void SingleRay::forget()
 {
     path.reset();
+    onMap.clear();
     particle = nullptr;
 }
 

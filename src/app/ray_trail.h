@@ -6,6 +6,7 @@
 // out meet.
 #pragma once
 
+#include "phase_map.h"
 #include "talvineCL.h"
 
 #include <cstddef>
@@ -16,6 +17,12 @@
 
 namespace Talvine {
 
+// A bounce the trail has just seen: where, and the velocity the ray met it with.
+struct RayBounce {
+    Point2f at;
+    Point2f velocity;
+};
+
 class RayTrail {
 public:
     static constexpr std::size_t keptBounces = 200;
@@ -23,8 +30,8 @@ public:
     RayTrail(Point2f start, Point2f velocity);
 
     // The ray's particle after an update (or a turn of the room) from where the
-    // trail last saw it: a new velocity is a bounce.
-    void follow(Point2f position, Point2f velocity);
+    // trail last saw it: a new velocity is a bounce, which it returns.
+    std::optional<RayBounce> follow(Point2f position, Point2f velocity);
 
     std::int64_t bounceCount() const { return bounces; }
     Point2f position() const { return now; }
@@ -56,12 +63,16 @@ public:
     // The room's fields were made anew: the ray went with them.
     void forget();
     const std::optional<RayTrail>& trail() const { return path; }
+    // Where its last bounces off the room's own walls lie on the boundary map,
+    // placed with the walls as they stood at each; bounces off bodies have no place there.
+    const std::deque<PhasePoint>& mapPoints() const { return onMap; }
 
 private:
     std::optional<int> fieldIndex(const Room& room) const;
 
     const PointList* particle = nullptr;
     std::optional<RayTrail> path;
+    std::deque<PhasePoint> onMap;
 };
 
 } // namespace Talvine

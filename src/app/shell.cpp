@@ -39,47 +39,6 @@ void drawTimeBesideCounter(double seconds)
     DrawText(text.data(), left, fpsCounterTop, counterFontSize, colour);
 }
 
-// The boundary map's panel: the lower right quarter of the window.
-struct PanelBox {
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-PanelBox phasePanelBox(WindowSize window)
-{
-    return {window.width - window.width / 2, window.height - window.height / 2, window.width / 2, window.height / 2};
-}
-
-// The map's bins, brighter the more meetings they hold (by the logarithm of
-// the count, so that a bin met once still shows), on a dark backing, with
-// the line of sine 0 across its middle.
-void drawPhasePanel(const PhaseMap& map, PanelBox box)
-{
-    DrawRectangle(box.left, box.top, box.width, box.height, Color{8, 8, 16, 235});
-    const double densest = std::log1p(static_cast<double>(map.densest()));
-    for (int row = 0; row < PhaseMap::rows; ++row) {
-        for (int column = 0; column < PhaseMap::columns; ++column) {
-            const std::uint32_t count = map.count(column, row);
-            if (count == 0) {
-                continue;
-            }
-            const double share = std::log1p(static_cast<double>(count)) / densest;
-            const auto level = static_cast<unsigned char>(60.0 + 195.0 * share);
-            const int x0 = box.left + column * box.width / PhaseMap::columns;
-            const int x1 = box.left + (column + 1) * box.width / PhaseMap::columns;
-            const int y0 = box.top + row * box.height / PhaseMap::rows;
-            const int y1 = box.top + (row + 1) * box.height / PhaseMap::rows;
-            DrawRectangle(x0, y0, x1 - x0, y1 - y0,
-                          Color{level, level, static_cast<unsigned char>(level / 2 + 60), 255});
-        }
-    }
-    DrawRectangle(box.left, box.top + box.height / 2, box.width, 1, Color{90, 90, 120, 255});
-    DrawText("phase space: along the walls 0 to 1, sine -1 to 1", box.left + 8, box.top + 6, 16,
-             Color{200, 200, 220, 255});
-}
-
 // The keyboard of this frame as a prompt takes it.
 PromptKeys promptKeys()
 {
@@ -193,21 +152,18 @@ void Shell::aimRay(bool shift)
 bool Shell::rayFromMap()
 {
     const Vector2 cursor = GetMousePosition();
-    const PanelBox box = phasePanelBox(view.window());
-    const float x = (cursor.x - static_cast<float>(box.left)) / static_cast<float>(box.width);
-    const float y = (cursor.y - static_cast<float>(box.top)) / static_cast<float>(box.height);
-    if (!(x >= 0.0f && x < 1.0f && y >= 0.0f && y < 1.0f)) {
+    const std::optional<PhasePoint> point = phasePointAt(phasePanelBox(view.window()), {cursor.x, cursor.y});
+    if (!point) {
         return false;
     }
-    const float sine = 1.0f - 2.0f * y;
-    const std::optional<RayStart> start = rayFromWalls(room, x, sine);
+    const std::optional<RayStart> start = rayFromWalls(room, point->along, point->sine);
     if (!start || !state.ray.launch(room, start->at, start->way)) {
         notice.say("no ray starts there: the room's wall there lies against a body or outside");
         return true;
     }
     std::array<char, 96> text{};
     std::snprintf(text.data(), text.size(), "a ray from %.3f along the walls at sine %.2f: Backspace clears it",
-                  static_cast<double>(x), static_cast<double>(sine));
+                  static_cast<double>(point->along), static_cast<double>(point->sine));
     notice.say(text.data());
     return true;
 }
@@ -222,16 +178,15 @@ void Shell::togglePhaseSpace()
 
 void Shell::keepRayForFrame() { shownRay = state.ray.trail() ? state.ray.trail()->polyline() : std::vector<Point2f>{}; }
 
-void Shell::drawOnTop(int windowWidth, int windowHeight) const
+void Shell::drawOnTop(int windowWidth, int windowHeight)
 {
-    const Color rayColour{255, 214, 110, 255};
     for (std::size_t k = 1; k < shownRay.size(); ++k) {
         const Point2f a = view.toWindow(shownRay[k - 1]);
         const Point2f b = view.toWindow(shownRay[k]);
         DrawLineV({a.x, a.y}, {b.x, b.y}, rayColour);
     }
     if (state.showPhaseSpace) {
-        drawPhasePanel(state.phaseMap, phasePanelBox(view.window()));
+        phasePanel.draw(state.phaseMap, phasePanelBox(view.window()), state.ray.mapPoints());
     }
     if (state.showFps) {
         drawTimeBesideCounter(state.time.seconds(Room::interval));

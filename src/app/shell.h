@@ -10,6 +10,7 @@
 #include "click_rings.h"
 #include "loop_state.h"
 #include "notice.h"
+#include "phase_panel.h"
 #include "prompt.h"
 #include "render.h"
 #include "scene_editor.h"
@@ -38,8 +39,9 @@ public:
     void handleModalInput();
     // The mouse of this frame: editing in editing mode, else click rings.
     void handlePointer();
-    // The handles of editing mode, the list of scenes, the prompt and the notice, over the finished picture.
-    void drawOnTop(int windowWidth, int windowHeight) const;
+    // The ray's trail, the phase-space panel, the handles of editing mode, the list of scenes, the prompt and
+    // the notice, over the finished picture.
+    void drawOnTop(int windowWidth, int windowHeight);
     // One frame gone by.
     void endFrame();
     // The ray's trail as it stands before this frame's updates start, to be drawn over the picture of that moment.
@@ -142,6 +144,7 @@ private:
     // Where a Shift+drag that launches a ray began, and the trail drawn this frame.
     std::optional<Point2f> rayPress;
     std::vector<Point2f> shownRay;
+    PhasePanel phasePanel;
 };
 
 } // namespace Talvine
