@@ -118,6 +118,7 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
         for (std::size_t lane = 0; lane < lanes; ++lane) {
             const Sides fromSide = roundedSides(wall.start, wall.end, from[lane]);
             const Sides toSide = roundedSides(wall.start, wall.end, to[lane]);
+            // Both ends strictly on one side of the wall's line: the step cannot meet the wall.
             straddles[lane] = reachesLine(fromSide, toSide);
             fromDecided[lane] = fromSide.positive | fromSide.negative;
             toDecided[lane] = toSide.positive | toSide.negative;
@@ -132,9 +133,12 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
                 crossesLine(crossDenominator(wall.vector, step[lane]), wall.length, stepLength[lane]);
             const Sides wallStartSide = roundedSides(from[lane], to[lane], wall.start);
             const Sides wallEndSide = roundedSides(from[lane], to[lane], wall.end);
+            // Where no end lies on the other's line, the two meet where each reaches the other's line, as
+            // meetsWall has it.
             const std::int32_t decided = fromDecided[lane] & toDecided[lane] &
                                          (wallStartSide.positive | wallStartSide.negative) &
                                          (wallEndSide.positive | wallEndSide.negative);
+            // A chain's wall is looked at wherever the step meets it: slipping past it nearly parallel sticks too.
             const std::int32_t possible =
                 (meetsLine | wall.twoSided) & straddles[lane] & reachesLine(wallStartSide, wallEndSide);
             crosses[lane] |= possible & decided;
