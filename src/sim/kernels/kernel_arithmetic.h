@@ -220,6 +220,26 @@ inline Crossing crossingOf(Point2f wallStart, Point2f wallVector, Point2f positi
     return {den, wallParamOf(r, step, den), stepParamOf(r, wallVector, den)};
 }
 
+// The sides of a line that a point lies on, as int32 flags, the width of the
+// lane loops' floats: both 0 for a point on the line, or for one so near it
+// that a rounded test cannot tell.
+struct Sides {
+    std::int32_t positive;
+    std::int32_t negative;
+};
+
+// The sides of the sign orientation() gives.
+inline Sides sidesOf(int orientation) { return {orientation > 0, orientation < 0}; }
+
+inline std::int32_t onTheLine(Sides p) { return 1 - (p.positive | p.negative); }
+
+// Whether a segment whose ends lie on these sides of a line reaches the line:
+// its ends are not both strictly on one side.
+inline std::int32_t reachesLine(Sides from, Sides to)
+{
+    return 1 - ((from.positive & to.positive) | (from.negative & to.negative));
+}
+
 // Whether the segment from p to q meets the wall's segment, ends included,
 // decided exactly with the predicate of the inside test (orientation.h): the
 // ends of each lie on different sides of the other's line, or on it. So a step
@@ -230,11 +250,11 @@ inline Crossing crossingOf(Point2f wallStart, Point2f wallVector, Point2f positi
 inline bool meetsWall(Point2f wallStart, Point2f wallEnd, Point2f p, Point2f q)
 {
     using Geometry::orientation;
-    const int fromSide = orientation(wallStart, wallEnd, p);
-    const int toSide = orientation(wallStart, wallEnd, q);
-    if (fromSide * toSide > 0 || (fromSide == 0 && toSide == 0))
+    const Sides fromSide = sidesOf(orientation(wallStart, wallEnd, p));
+    const Sides toSide = sidesOf(orientation(wallStart, wallEnd, q));
+    if (reachesLine(fromSide, toSide) == 0 || (onTheLine(fromSide) & onTheLine(toSide)) != 0)
         return false;
-    return orientation(p, q, wallStart) * orientation(p, q, wallEnd) <= 0;
+    return reachesLine(sidesOf(orientation(p, q, wallStart)), sidesOf(orientation(p, q, wallEnd))) != 0;
 }
 
 // The one test of whether a step (of length stepLength(), and cross(wall,
