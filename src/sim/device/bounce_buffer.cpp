@@ -11,13 +11,13 @@ Kernels::BounceLog BounceBuffer::submitReset(sycl::queue& queue)
     met.reserve(queue, 1, "wall bounce count");
     metOnHost = 0;
     Device::submitCopy(queue, met.get(), &metOnHost, sizeof metOnHost);
-    return {records.get(), met.get(), WallBounces::wallBounceCapacity, 0};
+    return {records.get(), met.get(), static_cast<std::uint32_t>(WallBounces::wallBounceCapacity), 0};
 }
 
 void BounceBuffer::read(sycl::queue& queue, WallBounces& bounces)
 {
     Device::copyAndWait(queue, &metOnHost, met.get(), sizeof metOnHost);
-    const std::uint64_t kept = std::min(metOnHost, WallBounces::wallBounceCapacity);
+    const std::uint64_t kept = std::min<std::uint64_t>(metOnHost, WallBounces::wallBounceCapacity);
     bounces.records.resize(static_cast<std::size_t>(kept));
     bounces.dropped = metOnHost - kept;
     if (kept > 0)

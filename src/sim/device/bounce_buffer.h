@@ -22,8 +22,8 @@ public:
 
 private:
     Device::DeviceArray<WallBounce> records;
-    Device::DeviceArray<std::uint64_t> met;
-    std::uint64_t metOnHost = 0; // the host side of the count's copies, alive until the queue drains
+    Device::DeviceArray<std::uint32_t> met;
+    std::uint32_t metOnHost = 0; // the host side of the count's copies, alive until the queue drains
 };
 
 } // namespace Talvine

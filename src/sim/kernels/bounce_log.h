@@ -14,8 +14,10 @@ namespace Talvine::Kernels {
 
 struct BounceLog {
     WallBounce* records = nullptr; // null: nothing is recorded
-    std::uint64_t* met = nullptr;  // bounces met in this update; those past capacity are dropped
-    std::uint64_t capacity = 0;
+    // Bounces met in this update, those past capacity dropped: 32 bits, which
+    // every device's atomics take.
+    std::uint32_t* met = nullptr;
+    std::uint32_t capacity = 0;
     std::size_t roomWalls = 0; // the room's own walls, first in the wall list
 };
 

@@ -450,9 +450,9 @@ inline void recordBounce(const BounceLog& log, const Wall* walls, const Wall& wa
         return;
     const Point2f normal = wall.smooth != 0 ? smoothNormalAt(wall, wallParam)
                                             : Point2f{-wall.vector.y / wall.length, wall.vector.x / wall.length};
-    const std::uint64_t slot = sycl::atomic_ref<std::uint64_t, sycl::memory_order::relaxed, sycl::memory_scope::device,
+    const std::uint32_t slot = sycl::atomic_ref<std::uint32_t, sycl::memory_order::relaxed, sycl::memory_scope::device,
                                                 sycl::access::address_space::global_space>(*log.met)
-                                   .fetch_add(1);
+                                   .fetch_add(std::uint32_t{1});
     if (slot < log.capacity)
         log.records[slot] = {static_cast<std::int32_t>(index), wallParam, sineToNormal(normal, velocity, timeStep)};
 }
