@@ -217,8 +217,9 @@ inline NoWallLook noWallLookOf(const WallGridView& grid, Point2f position, Point
 
 inline bool listsNoWall(const WallGridView& grid, const NoWallLook& look)
 {
-    return (look.inTwoRows != 0) & noWallIn(grid, look.firstRowStart, look.firstRowEnd) &
-           noWallIn(grid, look.lastRowStart, look.lastRowEnd);
+    // Bitwise, so that eight lanes of it take no branch.
+    return (look.inTwoRows & static_cast<std::int32_t>(noWallIn(grid, look.firstRowStart, look.firstRowEnd)) &
+            static_cast<std::int32_t>(noWallIn(grid, look.lastRowStart, look.lastRowEnd))) != 0;
 }
 
 // Calls visit(k) once for each wall k whose height, grown by the margin,
