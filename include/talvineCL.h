@@ -189,8 +189,8 @@ public:
     // tone mapped for the screen at an exposure (a positive number; 1 puts a
     // lone particle's whole weight at the middle of the shoulder), and the
     // scenery (setScenery) drawn in, glowing with bloom. getShownLight then
-    // gives four bytes a pixel, red, green, blue and alpha (255 where lit),
-    // rows from the top, or null before the first showLight.
+    // gives four bytes a pixel, red, green, blue and alpha (255, the picture
+    // is opaque), rows from the top, or null before the first showLight.
     void showLight(float exposure, bool bloom = false);
     const std::uint8_t* getShownLight() const;
     // The bloom grows a broad patch's light this many times; a thin line's,

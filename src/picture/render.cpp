@@ -96,15 +96,21 @@ void RenderResources::drawFrame(const Room& room, const Scenery& scenery, bool b
     // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
     const bool withWalls = showWalls || !blurOn;
     if (look == Look::light) {
-        // The device makes the whole picture, its bloom and walls in it: one texture a frame.
-        prepareLight(room, scenery, withWalls, blurOn);
+        // The device makes the whole picture, its bloom and walls in it, from
+        // the light it took of the room: one texture a frame.
+        takeLight(room);
+        showLight(scenery, withWalls, blurOn);
         if (roomReleased) {
             roomReleased();
         }
         phaseDone(FramePhase::upload);
         beginPicture();
         ClearBackground(BLACK);
-        drawParticles(look);
+        // Over the black, the picture's pixels as they are: blending would change none and read every one.
+        rlDisableColorBlend();
+        drawLitRuns(lightTexture.get(), litParticles, false);
+        rlDrawRenderBatchActive();
+        rlEnableColorBlend();
         endPicture();
     } else {
         const bool blurred = blurOn && glow.works();
@@ -131,7 +137,8 @@ void RenderResources::drawFrame(const Room& room, const Scenery& scenery, bool b
 void RenderResources::drawScene(const Room& room, const Scenery& scenery, bool withWalls, Look look)
 {
     if (look == Look::light) {
-        prepareLight(room, scenery, withWalls, false);
+        takeLight(room);
+        showLight(scenery, withWalls, false);
     } else {
         prepareParticles(room);
         if (withWalls) {
@@ -175,19 +182,25 @@ void RenderResources::noteLook(Look look)
     }
 }
 
-// The light look's picture, made by the device: the light, its bloom when
-// `bloom`, the tone mapping and the walls (when withWalls), uploaded as one
-// texture, drawn over the tiles where it is not black.
-void RenderResources::prepareLight(const Room& room, const Scenery& scenery, bool withWalls, bool bloom)
+// The light of the room's particles, added on the device to what the image
+// keeps, which the exposure follows.
+void RenderResources::takeLight(const Room& room)
 {
     noteLook(Look::light);
     // Paths drawn forward in time would be walked back over as ghosts.
     const bool timeForward = Room::interval >= 0.0f;
-    const bool keepEarlier = longExposure && !lightForgotten && timeForward == timeWasForward;
-    room.addLight(particles, keepEarlier ? keptLightShare : 0.0f);
+    lightKept = longExposure && !lightForgotten && timeForward == timeWasForward;
+    room.addLight(particles, lightKept ? keptLightShare : 0.0f);
     lightForgotten = false;
     timeWasForward = timeForward;
-    exposure.follow(particles.getLightBins(), keepEarlier, bloom ? ParticleImage::bloomGain() : 1.0f);
+}
+
+// The light look's picture, made by the device from the light taken: its
+// bloom when `bloom`, the tone mapping and the walls (when withWalls),
+// uploaded as one texture, drawn over the tiles where it is not black.
+void RenderResources::showLight(const Scenery& scenery, bool withWalls, bool bloom)
+{
+    exposure.follow(particles.getLightBins(), lightKept, bloom ? ParticleImage::bloomGain() : 1.0f);
     setPictureScenery(scenery, withWalls);
     particles.showLight(getExposure(), bloom);
     phaseDone(FramePhase::marks);

@@ -98,7 +98,8 @@ private:
     void clearScene();
     bool prepareParticles(const Room& room);
     void noteLook(Look look);
-    void prepareLight(const Room& room, const Scenery& scenery, bool withWalls, bool bloom);
+    void takeLight(const Room& room);
+    void showLight(const Scenery& scenery, bool withWalls, bool bloom);
     void setPictureScenery(const Scenery& scenery, bool withWalls);
     void drawParticles(Look look);
     void phaseDone(FramePhase phase);
@@ -120,6 +121,7 @@ private:
     float exposureStops = 0.0f;
     bool longExposure = false;
     bool lightForgotten = true;
+    bool lightKept = false; // the light taken last holds a share of the frames before
     bool timeWasForward = true;
     Look lastLook = Look::solid;
     bool keepPicture = false;

@@ -212,9 +212,12 @@ inline std::uint32_t channelByte(float value)
     return static_cast<std::uint32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
+// The picture is opaque, black where nothing shines.
+constexpr std::uint32_t opaque = 0xFFu << 24;
+
 inline std::uint32_t shownBytes(float r, float g, float b)
 {
-    return channelByte(r) | channelByte(g) << 8 | channelByte(b) << 16 | 0xFFu << 24;
+    return channelByte(r) | channelByte(g) << 8 | channelByte(b) << 16 | opaque;
 }
 
 inline float channelOf(std::uint32_t rgba, int shift) { return static_cast<float>((rgba >> shift) & 0xFFu) / 255.0f; }
@@ -369,7 +372,7 @@ struct composePicture {
         const std::size_t pixel = pixelIndex(x, y, width);
         const Rgbw sum = bloom ? light[pixel] + doubledAt(glow, x, y) : light[pixel];
         if (!(sum.w > 0.0f)) {
-            shown[pixel] = bloom ? glowingWallsShown[pixel] : sharpWalls[pixel];
+            shown[pixel] = (bloom ? glowingWallsShown[pixel] : sharpWalls[pixel]) | opaque;
             return;
         }
         const float shoulder = sycl::sqrt(exposure * sum.w);
