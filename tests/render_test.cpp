@@ -768,6 +768,52 @@ TEST_F(Rendering, LightKeepsAFieldsFading)
     EXPECT_LT(faded.b, full.b);
 }
 
+// A slanted line of white particles, four to a column, lights the pixels
+// around each particle by where it lies between their centres: in every
+// column the light's centre follows the line within a small part of a pixel,
+// climbing as smoothly as the line does, where light put whole on the pixel a
+// particle lies in would climb in steps of a pixel. The light is read back by
+// undoing the tone mapping, shown = x / (1 + x) with x = sqrt(exposure * weight).
+TEST_F(Rendering, ASlantedLineOfParticlesLightsThePixelsAlongItSmoothly)
+{
+    constexpr float slope = 0.3f;
+    constexpr float left = 400.0f;
+    constexpr float top = 500.0f;
+    constexpr int columns = 200;
+    Talvine::Room room;
+    room.initField(source(0, 0.0f, 0.0f, "white"));
+    for (int k = 0; k < 4 * columns; ++k) {
+        const float x = left + 0.25f * static_cast<float>(k) + 0.125f;
+        room.getField(0).addParticle(x, top + slope * (x - left), creeping, 0.0f);
+    }
+    const Pixels pixels = sceneOf(room, {}, false, Talvine::Look::light);
+    const double exposure = resources->getExposure();
+    const auto weightAt = [&](int x, int y) {
+        const double shown = pixels.at(x, y).g / 255.0;
+        const double shoulder = shown / (1.0 - shown);
+        return shoulder * shoulder / exposure;
+    };
+    double previous = std::numeric_limits<double>::quiet_NaN();
+    for (int column = static_cast<int>(left) + 2; column < static_cast<int>(left) + columns - 2; ++column) {
+        // Row centres lie at row + 0.5: the line's, through the column's centre, at `line` + 0.5.
+        const double line = top + slope * (column + 0.5 - left) - 0.5;
+        double sum = 0.0;
+        double moment = 0.0;
+        for (int row = static_cast<int>(line) - 3; row <= static_cast<int>(line) + 4; ++row) {
+            ASSERT_LT(pixels.at(column, row).g, 255) << "the light is clipped at " << column << "," << row;
+            sum += weightAt(column, row);
+            moment += row * weightAt(column, row);
+        }
+        EXPECT_NEAR(sum, 4.0, 0.3) << "the light of four particles in column " << column;
+        const double centre = moment / sum;
+        EXPECT_NEAR(centre, line, 0.15) << "column " << column;
+        if (!std::isnan(previous)) {
+            EXPECT_NEAR(centre - previous, slope, 0.15) << "column " << column;
+        }
+        previous = centre;
+    }
+}
+
 // Long exposure keeps a fading share of earlier frames' light where nothing
 // falls now, lets it go once it is faint, and starts afresh when time turns back.
 TEST_F(Rendering, LongExposureKeepsAFadingShareOfEarlierLightUntilTimeTurnsBack)
