@@ -10,18 +10,18 @@ namespace Talvine {
 
 namespace {
 
-// The typical lit pixel, heavier than half of them, goes a little above the
-// shoulder's middle (ParticleImage::showLight: x = sqrt 2 gives 0.59), so
-// that folds ten and a hundred times denser shine at 0.82 and 0.93 of their
-// colour: a particle's light spreads over the pixels around it, which takes
-// more from a thin fold's brightest pixels than from the typical one. It
-// stays where a lone particle's whole light shows between 0.06 and 0.85 of
-// its colour (15 to 217 of 255): visible on the black, and in a crowd of
-// hundreds of thousands the rings and their folds still stand apart.
+// The typical lit pixel, heavier than half of them, goes high on the
+// shoulder (ParticleImage::showLight: x = sqrt 6 gives 0.71 of its colour),
+// so that a thin line, whose light the pixels around each particle share,
+// shines out, and folds ten and a hundred times denser at 0.89 and 0.96 of
+// their colour, their bloom around them. It stays where a lone particle's
+// whole light shows between 0.06 and 0.92 of its colour (15 to 234 of 255):
+// visible on the black, and in a crowd of hundreds of thousands the rings and
+// their folds still stand apart.
 constexpr double brightestShare = 0.5;
-constexpr float shoulderLight = 2.0f;
+constexpr float shoulderLight = 6.0f;
 constexpr float leastExposure = 1.0f / 256.0f;
-constexpr float mostExposure = 32.0f;
+constexpr float mostExposure = 128.0f;
 // It moves this share of the way to what the picture asks for a frame, in
 // stops, and not at all while it lies within the dead band of it.
 constexpr float followedShare = 0.2f;

@@ -95,7 +95,7 @@ void RenderResources::drawFrame(const Room& room, const Scenery& scenery, bool b
     pictureKept = std::exchange(keepPicture, false);
     // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
     const bool withWalls = showWalls || !blurOn;
-    if (look == Look::light) {
+    if (look == Look::light && needsDevice(room)) {
         // The device makes the whole picture, its bloom and walls in it, from
         // the light it took of the room: one texture a frame.
         takeLight(room);
@@ -136,16 +136,17 @@ void RenderResources::drawFrame(const Room& room, const Scenery& scenery, bool b
 
 void RenderResources::drawScene(const Room& room, const Scenery& scenery, bool withWalls, Look look)
 {
-    if (look == Look::light) {
+    if (look == Look::light && needsDevice(room)) {
         takeLight(room);
         showLight(scenery, withWalls, false);
-    } else {
-        prepareParticles(room);
-        if (withWalls) {
-            drawWalls(scenery);
-        }
+        drawParticles(look);
+        return;
     }
-    drawParticles(look);
+    prepareParticles(room);
+    if (withWalls) {
+        drawWalls(scenery);
+    }
+    drawParticles(Look::solid);
 }
 
 void RenderResources::clearScene()
@@ -156,21 +157,25 @@ void RenderResources::clearScene()
 }
 
 // The device draws every particle's mark into a frame-sized image, uploaded
-// as one texture; false when there was nothing to draw.
-bool RenderResources::prepareParticles(const Room& room)
+// as one texture.
+void RenderResources::prepareParticles(const Room& room)
 {
-    noteLook(Look::solid);
-    // A room that has held no particle yet needs no device: the walls alone
-    // show without one, as they always have.
     litParticles.clear();
-    if (particles.getLitSegments() == nullptr && !holdsParticles(room)) {
-        return false;
+    if (!needsDevice(room)) {
+        return;
     }
+    noteLook(Look::solid);
     room.drawMarks(particles);
     marksTexture.update(particles.getMarks());
     phaseDone(FramePhase::marks);
     LitTiles::lightSpansOf(particles, {&litParticles});
-    return true;
+}
+
+// A room that has held no particle yet needs no device: the walls alone show
+// without one, as they always have, in either look.
+bool RenderResources::needsDevice(const Room& room) const
+{
+    return particles.getLitSegments() != nullptr || holdsParticles(room);
 }
 
 // Light kept from before the solid marks came between would be stale.

@@ -96,7 +96,8 @@ private:
     void drawSceneWithMarksShader(const Scenery& scenery, bool withWalls);
     void drawWallLines(const Scenery& scenery);
     void clearScene();
-    bool prepareParticles(const Room& room);
+    bool needsDevice(const Room& room) const;
+    void prepareParticles(const Room& room);
     void noteLook(Look look);
     void takeLight(const Room& room);
     void showLight(const Scenery& scenery, bool withWalls, bool bloom);

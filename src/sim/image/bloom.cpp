@@ -25,7 +25,7 @@ namespace {
 
 // Each level's glow added to the light: what a broad patch of light gains by
 // each (a level keeps the light's mean), the nearer glow the stronger.
-constexpr float lightGains[bloomLevels] = {1.2f, 0.8f};
+constexpr float lightGains[bloomLevels] = {0.12f, 0.08f};
 // The walls glow as the blurred picture's shader glow did: about 5.5 times a
 // broad patch's own light, all of it near the line.
 constexpr float wallGains[bloomLevels] = {5.5f, 0.0f};
