@@ -8,6 +8,7 @@
 #include "col_code.h"
 #include "device/device.h"
 #include "image/image_memory.h"
+#include "kernels/kernel_arithmetic.h"
 
 #include <sycl/sycl.hpp>
 
@@ -148,12 +149,6 @@ struct blurBlocks {
     }
 };
 
-inline int floorOf(float x)
-{
-    const int truncated = static_cast<int>(x);
-    return static_cast<float>(truncated) > x ? truncated - 1 : truncated;
-}
-
 // A level, as the device sees it.
 struct Level {
     const Rgbw* pixels;
@@ -229,7 +224,7 @@ inline std::uint32_t keepingHue(float r, float g, float b)
     return shownBytes(r / top, g / top, b / top);
 }
 
-// Range: every pixel. The walls' lines and runs as light, and their bytes.
+// Range: every pixel. The walls' images cleared, before the scenery is drawn into them.
 struct clearWalls {
     std::uint32_t* sharp;
     Rgbw* glowing;
@@ -241,59 +236,47 @@ struct clearWalls {
     }
 };
 
-inline void putWall(std::uint32_t* sharp, Rgbw* glowing, int width, int height, int x, int y, std::uint32_t rgba)
-{
-    if (x < 0 || x >= width || y < 0 || y >= height)
-        return;
-    const std::size_t pixel = pixelIndex(x, y, width);
-    sharp[pixel] = rgba;
-    glowing[pixel] = Rgbw{channelOf(rgba, 0), channelOf(rgba, 8), channelOf(rgba, 16), 0.0f};
-}
-
-// Range: the runs' pixels, run after run (`first` holds where each run's start).
-struct drawRuns {
-    const ParticleImage::Run* runs;
-    const std::size_t* first;
-    std::size_t count;
-    std::uint32_t* sharp;
-    Rgbw* glowing;
-    int width;
-    int height;
-
-    void operator()(sycl::id<1> id) const
-    {
-        const std::size_t run = lastAtOrBefore(first, count, id[0]);
-        const ParticleImage::Run& r = runs[run];
-        putWall(sharp, glowing, width, height, r.left + static_cast<int>(id[0] - first[run]), r.row, r.rgba);
-    }
-
-    static std::size_t lastAtOrBefore(const std::size_t* starts, std::size_t count, std::size_t index)
-    {
-        std::size_t low = 0;
-        std::size_t high = count;
-        while (high - low > 1) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (starts[middle] <= index)
-                low = middle;
-            else
-                high = middle;
-        }
-        return low;
-    }
+// A run or line of the scenery, and the first of the work-items that draw its pixels.
+template <typename Shape>
+struct Placed {
+    Shape shape;
+    std::size_t first;
 };
 
-// The pixels a line lights: one a step along its longer axis, from its first
-// point to short of its second, the pixel each step's point lies in.
-inline int lineSteps(const ParticleImage::Line& line)
+struct WallPixel {
+    int x;
+    int y;
+};
+
+// A run's pixels: one a step from its left end to its right.
+inline std::size_t stepsOf(const ParticleImage::Run& run)
 {
-    const float along = std::max(std::fabs(line.to.x - line.from.x), std::fabs(line.to.y - line.from.y));
-    return along < static_cast<float>(1 << 20) ? static_cast<int>(std::ceil(along)) : 0;
+    return run.right >= run.left ? static_cast<std::size_t>(run.right - run.left) + 1 : 0;
 }
 
-// Range: the lines' pixels, line after line (`first` holds where each line's start).
-struct drawLines {
-    const ParticleImage::Line* lines;
-    const std::size_t* first;
+inline WallPixel pixelAt(const ParticleImage::Run& run, std::size_t step)
+{
+    return {run.left + static_cast<int>(step), run.row};
+}
+
+// A line's pixels: one a step along its longer axis, from its first point to
+// short of its second, the pixel each step's point lies in.
+inline std::size_t stepsOf(const ParticleImage::Line& line)
+{
+    const float along = std::max(std::fabs(line.to.x - line.from.x), std::fabs(line.to.y - line.from.y));
+    return along < static_cast<float>(1 << 20) ? static_cast<std::size_t>(std::ceil(along)) : 0;
+}
+
+inline WallPixel pixelAt(const ParticleImage::Line& line, std::size_t step)
+{
+    const float t = static_cast<float>(step) / static_cast<float>(stepsOf(line));
+    return {floorOf(line.from.x + t * (line.to.x - line.from.x)), floorOf(line.from.y + t * (line.to.y - line.from.y))};
+}
+
+// Range: the shapes' pixels, shape after shape. Each puts the shape's colour in its pixel.
+template <typename Shape>
+struct drawShapes {
+    const Placed<Shape>* shapes;
     std::size_t count;
     std::uint32_t* sharp;
     Rgbw* glowing;
@@ -302,13 +285,14 @@ struct drawLines {
 
     void operator()(sycl::id<1> id) const
     {
-        const std::size_t index = drawRuns::lastAtOrBefore(first, count, id[0]);
-        const ParticleImage::Line& line = lines[index];
-        const float steps = static_cast<float>(lineSteps(line));
-        const float t = static_cast<float>(id[0] - first[index]) / steps;
-        const float x = line.from.x + t * (line.to.x - line.from.x);
-        const float y = line.from.y + t * (line.to.y - line.from.y);
-        putWall(sharp, glowing, width, height, floorOf(x), floorOf(y), line.rgba);
+        const Placed<Shape>& placed = Kernels::lastStartingAtOrBefore(shapes, count, id[0], &Placed<Shape>::first);
+        const WallPixel pixel = pixelAt(placed.shape, id[0] - placed.first);
+        if (pixel.x < 0 || pixel.x >= width || pixel.y < 0 || pixel.y >= height)
+            return;
+        const std::size_t at = pixelIndex(pixel.x, pixel.y, width);
+        const std::uint32_t rgba = placed.shape.rgba;
+        sharp[at] = rgba;
+        glowing[at] = Rgbw{channelOf(rgba, 0), channelOf(rgba, 8), channelOf(rgba, 16), 0.0f};
     }
 };
 
@@ -518,54 +502,35 @@ Level gatherLevels(ParticleImage::Memory& memory, sycl::queue& queue, const std:
     return levelOf(0);
 }
 
+// The shapes into the walls' images, once their table is on the device.
+template <typename Shape>
+void drawEach(ParticleImage::Memory& memory, sycl::queue& queue, const std::vector<Shape>& shapes, const char* name)
+{
+    std::vector<Placed<Shape>> placed;
+    std::size_t steps = 0;
+    for (const Shape& shape : shapes) {
+        placed.push_back({shape, steps});
+        steps += stepsOf(shape);
+    }
+    if (steps == 0)
+        return;
+    Device::DeviceArray<Placed<Shape>> table;
+    table.reserve(queue, placed.size(), name);
+    Device::copyAndWait(queue, table.get(), placed.data(), placed.size() * sizeof(Placed<Shape>));
+    Device::runAndWait(queue, steps,
+                       drawShapes<Shape>{table.get(), placed.size(), memory.sharpWalls->get(),
+                                         memory.glowingWalls->get(), memory.width, memory.height});
+}
+
 // The scenery's lines and runs into the walls' images, sharp and glowing, and
 // the blocks they light.
 void drawScenery(ParticleImage::Memory& memory, sycl::queue& queue)
 {
     const std::size_t pixels = memory.pixels();
     Device::submitKernel(queue, pixels, clearWalls{memory.sharpWalls->get(), memory.glowingWalls->get()});
-    const auto starts = [](const auto& items, const auto& length) {
-        std::vector<std::size_t> first;
-        std::size_t total = 0;
-        for (const auto& item : items) {
-            first.push_back(total);
-            total += static_cast<std::size_t>(length(item));
-        }
-        first.push_back(total);
-        return first;
-    };
-    const std::vector<ParticleImage::Run>& runs = memory.scenery.runs;
-    const std::vector<ParticleImage::Line>& lines = memory.scenery.lines;
-    const std::vector<std::size_t> runStarts =
-        starts(runs, [](const ParticleImage::Run& run) { return std::max(0, run.right - run.left + 1); });
-    const std::vector<std::size_t> lineStarts = starts(lines, lineSteps);
-    // The runs first, under the lines, each kind drawn once its table is on the device.
-    Device::DeviceArray<ParticleImage::Run> runTable;
-    Device::DeviceArray<ParticleImage::Line> lineTable;
-    Device::DeviceArray<std::size_t> runFirst;
-    Device::DeviceArray<std::size_t> lineFirst;
-    if (!runs.empty()) {
-        runTable.reserve(queue, runs.size(), "glass runs");
-        runFirst.reserve(queue, runStarts.size(), "glass runs");
-        Device::submitCopy(queue, runTable.get(), runs.data(), runs.size() * sizeof(ParticleImage::Run));
-        Device::submitCopy(queue, runFirst.get(), runStarts.data(), runStarts.size() * sizeof(std::size_t));
-        queue.wait();
-        Device::submitKernel(queue, runStarts.back(),
-                             drawRuns{runTable.get(), runFirst.get(), runs.size(), memory.sharpWalls->get(),
-                                      memory.glowingWalls->get(), memory.width, memory.height});
-    }
-    queue.wait();
-    if (!lines.empty()) {
-        lineTable.reserve(queue, lines.size(), "wall lines");
-        lineFirst.reserve(queue, lineStarts.size(), "wall lines");
-        Device::submitCopy(queue, lineTable.get(), lines.data(), lines.size() * sizeof(ParticleImage::Line));
-        Device::submitCopy(queue, lineFirst.get(), lineStarts.data(), lineStarts.size() * sizeof(std::size_t));
-        queue.wait();
-        Device::submitKernel(queue, lineStarts.back(),
-                             drawLines{lineTable.get(), lineFirst.get(), lines.size(), memory.sharpWalls->get(),
-                                       memory.glowingWalls->get(), memory.width, memory.height});
-    }
-    queue.wait();
+    // The runs first, under the lines.
+    drawEach(memory, queue, memory.scenery.runs, "glass runs");
+    drawEach(memory, queue, memory.scenery.lines, "wall lines");
     // The walls' glow, over every block.
     std::uint32_t* const everyBlock = memory.shownBlocks->get();
     for (std::size_t block = 0; block < memory.blocks(); ++block)

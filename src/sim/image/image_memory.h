@@ -54,6 +54,13 @@ struct Rgbw {
 inline Rgbw operator+(Rgbw a, Rgbw b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.w + b.w}; }
 inline Rgbw operator*(float s, Rgbw a) { return {s * a.r, s * a.g, s * a.b, s * a.w}; }
 
+// The integer below x, for x within the frame's neighbourhood.
+inline int floorOf(float x)
+{
+    const int truncated = static_cast<int>(x);
+    return static_cast<float>(truncated) > x ? truncated - 1 : truncated;
+}
+
 // The index of pixel (x, y) in an image `width` pixels wide.
 inline std::size_t pixelIndex(int x, int y, int width)
 {

@@ -47,13 +47,6 @@ inline const SplatField& fieldOf(const SplatField* fields, std::size_t fieldCoun
     return Kernels::lastStartingAtOrBefore(fields, fieldCount, particle, &SplatField::first);
 }
 
-// The integer below x, for x within the frame's neighbourhood.
-inline int floorOf(float x)
-{
-    const int truncated = static_cast<int>(x);
-    return static_cast<float>(truncated) > x ? truncated - 1 : truncated;
-}
-
 // A staged particle's colour, as the bytes of its mark.
 inline std::uint32_t colourOf(const SplatField& field, std::size_t particle, const WavelengthColours& spectrum)
 {
