@@ -159,29 +159,49 @@ std::vector<std::uint8_t> shown(const ParticleImage& image)
     return {image.getShownLight(), image.getShownLight() + 4 * static_cast<std::size_t>(imageWidth) * imageHeight};
 }
 
+// The scenery moved by (dx, dy), as a turning room moves it.
+std::pair<std::vector<ParticleImage::Line>, std::vector<ParticleImage::Run>>
+moved(std::vector<ParticleImage::Line> lines, std::vector<ParticleImage::Run> runs, float dx, int dy)
+{
+    for (ParticleImage::Line& line : lines) {
+        line.from = {line.from.x + dx, line.from.y + static_cast<float>(dy)};
+        line.to = {line.to.x + dx, line.to.y + static_cast<float>(dy)};
+    }
+    for (ParticleImage::Run& run : runs)
+        run.row += dy;
+    return {std::move(lines), std::move(runs)};
+}
+
 // A frame goes over only the blocks where light or its bloom falls now or fell
-// the frame before; its picture is the one made over every block, the light of
-// the frame before gone or kept, with and without the bloom.
+// the frame before, and where the walls and their glow lie now or lay before;
+// its picture is the one made over every block, the light of the frame before
+// gone or kept, the walls where they moved to, with and without the bloom.
 TEST(LightPicture, APictureMadeOverTheBlocksThatChangedIsThePictureMadeWhole)
 {
     const std::vector<ParticleImage::Line> walls{{{2.5f, 2.5f}, {150.5f, 2.5f}, 0xFFFFFFFFu},
                                                  {{150.5f, 2.5f}, {150.5f, 90.5f}, 0xFFFFFFFFu},
                                                  {{20.5f, 50.5f}, {100.5f, 30.5f}, 0xFF181878u}};
     const std::vector<ParticleImage::Run> fill{{60, 10, 60, 0xFF080503u}, {61, 10, 60, 0xFF080503u}};
+    const auto [earlierWalls, earlierFill] = moved(walls, fill, 7.0f, 19);
     struct Case {
         const char* name;
         bool bloom;
         float keptShare;
+        bool wallsMoved;
     };
     const Room band = bandRoom();
     const Room lone = loneRoom();
-    for (const Case& c : {Case{"with bloom", true, 0.0f}, Case{"without", false, 0.0f},
-                          Case{"with bloom, light kept", true, 0.94f}, Case{"without, light kept", false, 0.94f}}) {
+    for (const Case& c :
+         {Case{"with bloom", true, 0.0f, false}, Case{"without", false, 0.0f, false},
+          Case{"with bloom, light kept", true, 0.94f, false}, Case{"without, light kept", false, 0.94f, false},
+          Case{"with bloom, the walls moved", true, 0.0f, true},
+          Case{"without, the walls moved", false, 0.94f, true}}) {
         // Frame by frame: the band, then the lone particle.
         ParticleImage frameByFrame(imageWidth, imageHeight);
-        frameByFrame.setScenery(walls, fill);
+        frameByFrame.setScenery(c.wallsMoved ? earlierWalls : walls, c.wallsMoved ? earlierFill : fill);
         band.addLight(frameByFrame, 0.0f);
         frameByFrame.showLight(2.0f, c.bloom);
+        frameByFrame.setScenery(walls, fill);
         lone.addLight(frameByFrame, c.keptShare);
         frameByFrame.showLight(2.0f, c.bloom);
         // The same light, its picture made whole: the first frame's bloom the other way.
@@ -196,6 +216,7 @@ TEST(LightPicture, APictureMadeOverTheBlocksThatChangedIsThePictureMadeWhole)
         EXPECT_NE(pixelOf(frameByFrame, 120, 70), black) << c.name << ": the lone particle";
         const bool bandShows = pixelOf(frameByFrame, 60, 29) != black;
         EXPECT_EQ(bandShows, c.keptShare > 0.0f) << c.name << ": the band";
+        EXPECT_EQ(pixelOf(frameByFrame, 87, 54), black) << c.name << ": the walls where they lay before";
     }
 }
 

@@ -224,15 +224,25 @@ inline std::uint32_t keepingHue(float r, float g, float b)
     return shownBytes(r / top, g / top, b / top);
 }
 
-// Range: every pixel. The walls' images cleared, before the scenery is drawn into them.
+// Range: the listed blocks' rows. The walls' images cleared, before the scenery is drawn into them.
 struct clearWalls {
     std::uint32_t* sharp;
     Rgbw* glowing;
+    const std::uint32_t* blocks;
+    int width;
+    int height;
+    int blocksPerRow;
 
     void operator()(sycl::id<1> id) const
     {
-        sharp[id[0]] = 0;
-        glowing[id[0]] = Rgbw{};
+        const Corner corner = blockCorner(blocks, id[0] / blockSide, blockSide, blocksPerRow);
+        const int y = corner.y + static_cast<int>(id[0] % blockSide);
+        if (y >= height)
+            return;
+        for (int x = corner.x; x < std::min(corner.x + blockSide, width); ++x) {
+            sharp[pixelIndex(x, y, width)] = 0;
+            glowing[pixelIndex(x, y, width)] = Rgbw{};
+        }
     }
 };
 
@@ -296,22 +306,30 @@ struct drawShapes {
     }
 };
 
-// Range: every pixel. The walls with their glow, as light and as shown bytes.
+// Range: the listed blocks' rows. The walls with their glow, as light and as shown bytes.
 struct glowWalls {
     Rgbw* glowing;
     std::uint32_t* shown;
     Level glow;
     float gain;
+    const std::uint32_t* blocks;
     int width;
+    int height;
+    int blocksPerRow;
 
     void operator()(sycl::id<1> id) const
     {
-        const int x = static_cast<int>(id[0] % static_cast<std::size_t>(width));
-        const int y = static_cast<int>(id[0] / static_cast<std::size_t>(width));
-        const Rgbw walls = glowing[id[0]] + gain * doubledAt(glow, x, y);
-        glowing[id[0]] = walls;
-        const bool lit = walls.r > 0.0f || walls.g > 0.0f || walls.b > 0.0f;
-        shown[id[0]] = lit ? keepingHue(walls.r, walls.g, walls.b) : 0u;
+        const Corner corner = blockCorner(blocks, id[0] / blockSide, blockSide, blocksPerRow);
+        const int y = corner.y + static_cast<int>(id[0] % blockSide);
+        if (y >= height)
+            return;
+        for (int x = corner.x; x < std::min(corner.x + blockSide, width); ++x) {
+            const std::size_t pixel = pixelIndex(x, y, width);
+            const Rgbw walls = glowing[pixel] + gain * doubledAt(glow, x, y);
+            glowing[pixel] = walls;
+            const bool lit = walls.r > 0.0f || walls.g > 0.0f || walls.b > 0.0f;
+            shown[pixel] = lit ? keepingHue(walls.r, walls.g, walls.b) : 0u;
+        }
     }
 };
 
@@ -372,27 +390,6 @@ struct composePicture {
     }
 };
 
-// Range: the image's blocks. Says which blocks the walls with their glow light.
-struct findWallBlocks {
-    const std::uint32_t* shown;
-    std::uint32_t* lit;
-    int width;
-    int height;
-    int blocksPerRow;
-
-    void operator()(sycl::id<1> id) const
-    {
-        const int left = static_cast<int>(id[0] % static_cast<std::size_t>(blocksPerRow)) * blockSide;
-        const int top = static_cast<int>(id[0] / static_cast<std::size_t>(blocksPerRow)) * blockSide;
-        std::uint32_t any = 0;
-        for (int y = top; y < std::min(top + blockSide, height); ++y) {
-            for (int x = left; x < std::min(left + blockSide, width); ++x)
-                any |= shown[pixelIndex(x, y, width)];
-        }
-        lit[id[0]] = any != 0 ? 1 : 0;
-    }
-};
-
 template <typename T>
 void makeArray(std::unique_ptr<ImageArray<T>>& array, sycl::queue& queue, Device::Memory memory, std::size_t count,
                const char* name)
@@ -445,11 +442,11 @@ const std::uint8_t* ParticleImage::getShownLight() const
 namespace {
 
 // The levels of the bloom made, their sizes each half the one before, rounded up.
-void makeLevels(ParticleImage::Memory& memory, sycl::queue& queue)
+void makeLevels(const ParticleImage::Memory& memory, BloomLevels& levels, sycl::queue& queue)
 {
     int width = memory.width;
     int height = memory.height;
-    for (LevelImage& level : memory.levels) {
+    for (LevelImage& level : levels) {
         width = (width + 1) / 2;
         height = (height + 1) / 2;
         const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
@@ -461,15 +458,15 @@ void makeLevels(ParticleImage::Memory& memory, sycl::queue& queue)
 }
 
 // The levels of the image's bloom, over the listed blocks, halved and blurred.
-void blurLevels(ParticleImage::Memory& memory, sycl::queue& queue, const Rgbw* image, const std::uint32_t* blocks,
-                std::size_t blockCount)
+void blurLevels(const ParticleImage::Memory& memory, BloomLevels& levels, sycl::queue& queue, const Rgbw* image,
+                const std::uint32_t* blocks, std::size_t blockCount)
 {
     const int blocksPerRow = blocksAcross(memory.width);
     halveBlocks halve{image, {}, blocks, memory.width, memory.height, blocksPerRow};
     blurBlocks alongRows{{}, blocks, blocksPerRow, true};
     blurBlocks alongColumns{{}, blocks, blocksPerRow, false};
     for (std::size_t k = 0; k < bloomLevels; ++k) {
-        LevelImage& level = memory.levels[k];
+        LevelImage& level = levels[k];
         halve.levels[k] = {nullptr, level.halved->get(), level.width, level.height};
         alongRows.levels[k] = {level.halved->get(), level.alongRows->get(), level.width, level.height};
         alongColumns.levels[k] = {level.alongRows->get(), level.halved->get(), level.width, level.height};
@@ -480,19 +477,19 @@ void blurLevels(ParticleImage::Memory& memory, sycl::queue& queue, const Rgbw* i
 }
 
 // The blurred levels gathered into the first, each at its gain; returns the first.
-Level gatherLevels(ParticleImage::Memory& memory, sycl::queue& queue, const std::uint32_t* blocks,
-                   std::size_t blockCount, const float (&gains)[bloomLevels])
+Level gatherLevels(const ParticleImage::Memory& memory, BloomLevels& levels, sycl::queue& queue,
+                   const std::uint32_t* blocks, std::size_t blockCount, const float (&gains)[bloomLevels])
 {
     const int blocksPerRow = blocksAcross(memory.width);
     const auto levelOf = [&](int k) {
-        const LevelImage& level = memory.levels[static_cast<std::size_t>(k)];
+        const LevelImage& level = levels[static_cast<std::size_t>(k)];
         return Level{level.halved->get(), level.width, level.height};
     };
     int top = bloomLevels - 1;
     while (top > 0 && gains[top] == 0.0f)
         --top;
     for (int k = top - 1; k >= 0; --k) {
-        LevelImage& level = memory.levels[static_cast<std::size_t>(k)];
+        LevelImage& level = levels[static_cast<std::size_t>(k)];
         const int side = sideAt(k);
         Device::submitKernel(queue, blockCount * static_cast<std::size_t>(side),
                              gatherGlow{level.halved->get(), levelOf(k + 1), blocks, gains[k],
@@ -522,31 +519,65 @@ void drawEach(ParticleImage::Memory& memory, sycl::queue& queue, const std::vect
                                          memory.glowingWalls->get(), memory.width, memory.height});
 }
 
-// The scenery's lines and runs into the walls' images, sharp and glowing, and
-// the blocks they light.
-void drawScenery(ParticleImage::Memory& memory, sycl::queue& queue)
+// The blocks a shape's pixels lie in.
+template <typename Shape>
+void markBlocks(const std::vector<Shape>& shapes, int width, int height, std::vector<std::uint32_t>& blocks)
 {
-    const std::size_t pixels = memory.pixels();
-    Device::submitKernel(queue, pixels, clearWalls{memory.sharpWalls->get(), memory.glowingWalls->get()});
+    for (const Shape& shape : shapes) {
+        for (std::size_t step = 0; step < stepsOf(shape); ++step) {
+            const WallPixel pixel = pixelAt(shape, step);
+            if (pixel.x >= 0 && pixel.x < width && pixel.y >= 0 && pixel.y < height)
+                blocks[static_cast<std::size_t>(pixel.y / blockSide * blocksAcross(width) + pixel.x / blockSide)] = 1;
+        }
+    }
+}
+
+// The blocks where either flag is set, or all when `every`, into the image's list; returns how many.
+std::size_t listBlocks(ParticleImage::Memory& memory, bool every, const std::vector<std::uint8_t>& now,
+                       const std::vector<std::uint8_t>& before)
+{
+    std::uint32_t* const list = memory.shownBlocks->get();
+    std::size_t listed = 0;
+    for (std::size_t block = 0; block < memory.blocks(); ++block) {
+        if (every || now[block] != 0 || before[block] != 0)
+            list[listed++] = static_cast<std::uint32_t>(block);
+    }
+    return listed;
+}
+
+// The scenery's runs and lines into the walls' images, sharp and glowing, over
+// the blocks they and their glow light now or lit before, cleared first;
+// returns those blocks.
+std::vector<std::uint8_t> drawScenery(ParticleImage::Memory& memory, sycl::queue& queue)
+{
+    const int across = blocksAcross(memory.width);
+    const int down = blocksAcross(memory.height);
+    std::vector<std::uint32_t> drawn(memory.blocks(), 0);
+    markBlocks(memory.scenery.runs, memory.width, memory.height, drawn);
+    markBlocks(memory.scenery.lines, memory.width, memory.height, drawn);
+    // The walls' glow reaches 7 pixels: within the blocks beside theirs.
+    std::vector<std::uint8_t> lit = grown(drawn.data(), across, down, 1);
+    std::vector<std::uint8_t> before = memory.wallBlocks.empty() ? lit : memory.wallBlocks;
+    const std::size_t listed = listBlocks(memory, false, lit, before);
+    const std::uint32_t* const list = memory.shownBlocks->get();
+    const std::size_t rows = listed * static_cast<std::size_t>(blockSide);
+    Device::submitKernel(
+        queue, rows,
+        clearWalls{memory.sharpWalls->get(), memory.glowingWalls->get(), list, memory.width, memory.height, across});
     // The runs first, under the lines.
     drawEach(memory, queue, memory.scenery.runs, "glass runs");
     drawEach(memory, queue, memory.scenery.lines, "wall lines");
-    // The walls' glow, over every block.
-    std::uint32_t* const everyBlock = memory.shownBlocks->get();
-    for (std::size_t block = 0; block < memory.blocks(); ++block)
-        everyBlock[block] = static_cast<std::uint32_t>(block);
-    blurLevels(memory, queue, memory.glowingWalls->get(), everyBlock, memory.blocks());
-    const Level glow = gatherLevels(memory, queue, everyBlock, memory.blocks(), wallGains);
-    Device::submitKernel(
-        queue, pixels,
-        glowWalls{memory.glowingWalls->get(), memory.glowingWallsShown->get(), glow, wallGains[0], memory.width});
-    ImageArray<std::uint32_t> lit(queue, Device::Memory::shared, memory.blocks(), "wall blocks");
-    Device::submitKernel(queue, memory.blocks(),
-                         findWallBlocks{memory.glowingWallsShown->get(), lit.get(), memory.width, memory.height,
-                                        blocksAcross(memory.width)});
+    blurLevels(memory, memory.wallLevels, queue, memory.glowingWalls->get(), list, listed);
+    const Level glow = gatherLevels(memory, memory.wallLevels, queue, list, listed, wallGains);
+    Device::submitKernel(queue, rows,
+                         glowWalls{memory.glowingWalls->get(), memory.glowingWallsShown->get(), glow, wallGains[0],
+                                   list, memory.width, memory.height, across});
     queue.wait();
-    memory.wallBlocks.assign(lit.get(), lit.get() + memory.blocks());
+    for (std::size_t block = 0; block < memory.blocks(); ++block)
+        before[block] = before[block] != 0 || lit[block] != 0 ? 1 : 0;
+    memory.wallBlocks = std::move(lit);
     memory.sceneryDrawn = true;
+    return before;
 }
 
 } // namespace
@@ -568,26 +599,28 @@ void ParticleImage::showLight(float exposure, bool bloom)
     makeArray(m.shownLight, queue, Device::Memory::shared, pixels, "shown light");
     makeArray(m.shownBlocks, queue, Device::Memory::shared, blocks, "shown blocks");
     makeArray(m.shownSegments, queue, Device::Memory::shared, m.segments(), "shown segments");
-    makeLevels(m, queue);
+    makeLevels(m, m.levels, queue);
+    makeLevels(m, m.wallLevels, queue);
 
-    // Every block when the walls changed or the bloom was switched; else
-    // those the light and its bloom fall on now, and those they fell on before.
-    const bool everyBlock = !m.sceneryDrawn || bloom != m.lastBloom || m.bloomedBlocks.size() != blocks;
-    if (!m.sceneryDrawn)
-        drawScenery(m, queue);
+    // Every block when the bloom was switched; else those the light and its
+    // bloom fall on now, those they fell on before, and those where the walls changed.
+    const bool everyBlock = bloom != m.lastBloom || m.bloomedBlocks.size() != blocks;
     const int across = blocksAcross(m.width);
     const int down = blocksAcross(m.height);
     std::vector<std::uint8_t> bloomed = grown(m.litBlocks->get(), across, down, bloom ? bloomReach : 0);
-    std::uint32_t* const list = m.shownBlocks->get();
-    std::size_t listed = 0;
-    for (std::size_t block = 0; block < blocks; ++block) {
-        if (everyBlock || bloomed[block] != 0 || m.bloomedBlocks[block] != 0)
-            list[listed++] = static_cast<std::uint32_t>(block);
+    std::vector<std::uint8_t> before = m.bloomedBlocks;
+    before.resize(blocks, 0);
+    if (!m.sceneryDrawn) {
+        const std::vector<std::uint8_t> walls = drawScenery(m, queue);
+        for (std::size_t block = 0; block < blocks; ++block)
+            before[block] = before[block] != 0 || walls[block] != 0 ? 1 : 0;
     }
+    const std::size_t listed = listBlocks(m, everyBlock, bloomed, before);
+    const std::uint32_t* const list = m.shownBlocks->get();
     Level glow{};
     if (bloom) {
-        blurLevels(m, queue, m.light->get(), list, listed);
-        glow = gatherLevels(m, queue, list, listed, lightGains);
+        blurLevels(m, m.levels, queue, m.light->get(), list, listed);
+        glow = gatherLevels(m, m.levels, queue, list, listed, lightGains);
     }
     Device::submitKernel(queue, listed * static_cast<std::size_t>(blockSide),
                          composePicture{m.light->get(), glow, m.sharpWalls->get(), m.glowingWalls->get(),

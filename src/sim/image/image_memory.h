@@ -118,6 +118,8 @@ struct SplatField {
     std::size_t spectrumCount; // 0 for a field of one colour
 };
 
+using BloomLevels = std::array<LevelImage, bloomLevels>;
+
 // A scenery drawn into the light look's picture, as ParticleImage::setScenery takes it.
 struct SceneryImage {
     std::vector<ParticleImage::Line> lines;
@@ -163,7 +165,8 @@ struct ParticleImage::Memory {
     // The light look's picture (bloom.cpp): the bloom's levels, the walls
     // alone, sharp and with their glow, as light and as the bytes shown where
     // no particle's light falls, and the shown picture.
-    std::array<LevelImage, bloomLevels> levels;
+    BloomLevels levels;     // the light's
+    BloomLevels wallLevels; // the walls' glow's, apart, so that neither's pixels stand in for the other's
     std::unique_ptr<ImageArray<std::uint32_t>> sharpWalls;
     std::unique_ptr<ImageArray<Rgbw>> glowingWalls;
     std::unique_ptr<ImageArray<std::uint32_t>> glowingWallsShown;
