@@ -1,5 +1,5 @@
 // The light look's picture, made on the device: the particles' light, its
-// bloom (the light halved a few times, each level blurred along its rows and
+// bloom (the light halved twice, each level blurred along its rows and
 // columns and added back, in high dynamic range, before the tone mapping), the
 // tone mapping, and the scenery's walls and glass drawn in, with a glow of
 // their own. The picture is worked out in blocks, and a frame goes over only
@@ -27,7 +27,7 @@ namespace {
 // Each level's glow added to the light: what a broad patch of light gains by
 // each (a level keeps the light's mean), the nearer glow the stronger.
 constexpr float lightGains[bloomLevels] = {0.12f, 0.08f};
-// The walls glow as the blurred picture's shader glow did: about 5.5 times a
+// The walls glow as the solid look's shader glow does: about 5.5 times a
 // broad patch's own light, all of it near the line.
 constexpr float wallGains[bloomLevels] = {5.5f, 0.0f};
 // Light reaches this many blocks from where it fell: level 2's blur reaches
