@@ -4,7 +4,8 @@
 // each with the fused and with the reference passes; for the flower's room
 // of 1,200 corners holding a spread cloud of 100k, with the fused pass; and
 // for the default scene, the flower and a square of 1M particles each with a
-// disc in it and without.
+// disc in it and without, and for the lens scene's room of 1M particles with
+// its glass lens and without.
 #include "room_bench.h"
 
 #include <talvineCL.h>
@@ -134,11 +135,14 @@ Body discOf(Point2f center, float radius)
     return disc;
 }
 
-// A scene with a disc obstacle in it, or the same without; the same particles either way.
+// A scene with a body in it, or the same without; the same particles either
+// way. The body is a disc added to the scene, or the scene's own bodies where
+// there is no disc.
 struct BodyScene {
     const char* name;
     void (*make)(Room&);
     Body disc;
+    int warmUpdates = 120;
 };
 
 void withDefaultScene(Room& room)
@@ -167,6 +171,17 @@ void withSquare(Room& room)
     room.initField(source);
 }
 
+// The lens scene's room and lens with a ring of a million from before the
+// lens, five simulated seconds on, when it is passing through the glass.
+void withLens(Room& room)
+{
+    room.loadRoom("rooms/lens.room");
+    Room::fieldInfo source = centralSource(1'000'000);
+    source.x = 600.0f;
+    source.y = 540.0f;
+    room.initField(source);
+}
+
 void bodyScene(benchmark::State& state, const BodyScene& scene, bool withBody)
 {
     usePasses(Passes::fused);
@@ -176,10 +191,12 @@ void bodyScene(benchmark::State& state, const BodyScene& scene, bool withBody)
         state.SkipWithError("no scene here: run from the repository root");
         return;
     }
-    if (withBody)
+    if (!withBody)
+        room.setBodies({});
+    else if (!scene.disc.corners.empty())
         room.setBodies({scene.disc});
-    // Two simulated seconds, so that the clouds have met the walls and the disc.
-    for (int update = 0; update < 120; ++update)
+    // Long enough for the clouds to have met the walls and the body.
+    for (int update = 0; update < scene.warmUpdates; ++update)
         room.updateFields();
     updateRoom(state, room);
 }
@@ -225,10 +242,13 @@ void registerRoomBenchmarks()
     for (const BodyScene& scene :
          {BodyScene{"default scene", withDefaultScene, discOf({0.3f * width, 0.35f * height}, 60.0f)},
           BodyScene{"flower", withFlower, discOf({960.0f, 540.0f}, 80.0f)},
-          BodyScene{"sinai 1M", withSquare, discOf({0.5f * width, 0.5f * height}, 200.0f)}})
+          BodyScene{"sinai 1M", withSquare, discOf({0.5f * width, 0.5f * height}, 200.0f)},
+          BodyScene{"lens 1M", withLens, Body{}, 300}})
         for (const bool withBody : {false, true})
             benchmark::RegisterBenchmark(
-                ("room/fused/bodies/" + std::string(scene.name) + (withBody ? "/with a disc" : "/without")).c_str(),
+                ("room/fused/bodies/" + std::string(scene.name) +
+                 (withBody ? (scene.disc.corners.empty() ? "/with its body" : "/with a disc") : "/without"))
+                    .c_str(),
                 [scene, withBody](benchmark::State& state) { bodyScene(state, scene, withBody); })
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime();

@@ -93,6 +93,27 @@ struct Scenery {
     std::vector<Body> bodies;
 };
 
+// Where a particle met one of the room's own walls (not a body's) in an
+// update: the wall (wall k joins corners k and k + 1 of getCorners, counted
+// from 0), the fraction along it from its first corner (0 to 1), and the sine
+// of the angle from the wall's normal to the way the particle came in (the
+// smooth normal there on smooth walls; against its velocity while time runs
+// backwards), positive where it came in along the wall towards its second
+// corner, so -1 to 1 within rounding.
+struct WallBounce {
+    std::int32_t wall;
+    float along;
+    float sine;
+};
+
+// The meetings of one update with the room's walls, in no fixed order, and
+// how many more there were than the log holds (wallBounceCapacity).
+struct WallBounces {
+    static constexpr std::uint64_t wallBounceCapacity = 1 << 16;
+    std::vector<WallBounce> records;
+    std::uint64_t dropped = 0;
+};
+
 // One particle cloud: positions and velocities of its particles, one colour,
 // one time step, its own clock and an optional fading rule.
 class ParticleField {
@@ -190,35 +211,68 @@ public:
     // the colour of the last field whose mark covers the pixel, or all zero.
     const std::uint8_t* getMarks() const;
 
-    // Room::addLight sums in each pixel the red, green and blue light of the
-    // particles in it and their weight: a particle at full alpha weighs 1 and
-    // gives each channel its colour's share of 1 (the weight scales both down
-    // as a field fades), so light / weight is the particles' mean colour.
-    // showLight, after each addLight, tone maps that light for the screen at an
-    // exposure (a positive number; 1 puts a lone particle at the middle of the
-    // shoulder); getShownLight then gives four bytes a pixel, red, green, blue
-    // and alpha (255 where lit), or null before the first addLight, in rows
-    // from the top of the image or from its bottom, as GL holds a render
-    // texture (to be uploaded straight into one).
-    enum class Rows { fromTop, fromBottom };
-    void showLight(float exposure, Rows rows = Rows::fromTop);
+    // Room::addLight sums the red, green and blue light of the particles and
+    // their weight, each particle's spread over the four pixels around it by
+    // how near their centres lie (bilinear weights, in eighths of a pixel
+    // along each axis): a particle at full alpha weighs 1 and gives each
+    // channel its colour's share of 1 (the weight scales both down as a field
+    // fades), so light / weight is the particles' mean colour.
+    //
+    // showLight, after each addLight, makes the light look's picture: with
+    // bloom, the light's glow, a few halved and blurred copies of it added
+    // back (in high dynamic range, before the tone mapping), then the light
+    // tone mapped for the screen at an exposure (a positive number; 1 puts a
+    // lone particle's whole weight at the middle of the shoulder), and the
+    // scenery (setScenery) drawn in, glowing with bloom. getShownLight then
+    // gives four bytes a pixel, red, green, blue and alpha (255, the picture
+    // is opaque), rows from the top, or null before the first showLight.
+    void showLight(float exposure, bool bloom = false);
     const std::uint8_t* getShownLight() const;
+    // The bloom grows a broad patch's light this many times; a thin line's,
+    // whose glow spreads around it, less.
+    static float bloomGain();
+
+    // The scenery of the light look's picture: lines between two points, each
+    // lighting the pixels along its longer axis from the first to short of
+    // the second, as GL draws a line, and runs of pixels along a row, under
+    // the lines; colours are four bytes, red first in memory. The picture
+    // draws them anew only when they change.
+    struct Line {
+        Point2f from;
+        Point2f to;
+        std::uint32_t rgba;
+        bool operator==(const Line& other) const
+        {
+            return from.x == other.from.x && from.y == other.from.y && to.x == other.to.x && to.y == other.to.y &&
+                   rgba == other.rgba;
+        }
+    };
+    struct Run {
+        int row;
+        int left; // both ends included
+        int right;
+        std::uint32_t rgba;
+        bool operator==(const Run&) const = default;
+    };
+    void setScenery(std::vector<Line> lines, std::vector<Run> runs);
     // Lit pixels by their weight w, in quarter octaves: bin k = 4 (e + 8) + q
     // counts those with 2^e (1 + q / 4) <= w < 2^e (1 + (q + 1) / 4); the
     // first bin also holds the lighter ones and the last the heavier ones.
     static constexpr int lightBins = 128;
     const std::uint32_t* getLightBins() const;
 
-    // After either drawing: where it lit anything. Each row is cut into
-    // segments of segmentWidth pixels (the last may be shorter); one flag a
-    // segment, row after row, is nonzero where a pixel of the segment is lit.
+    // After either drawing: where it lit anything, and after showLight, where
+    // the picture is not black. Each row is cut into segments of segmentWidth
+    // pixels (the last may be shorter); one flag a segment, row after row, is
+    // nonzero where a pixel of the segment is lit.
     static constexpr int segmentWidth = 16;
     int getSegmentsPerRow() const;
     const std::uint32_t* getLitSegments() const;
 
+    struct Memory; // the image's device memory, which the library alone sees into
+
 private:
     friend class Room;
-    struct Memory;
     std::unique_ptr<Memory> memory;
 };
 
@@ -289,6 +343,8 @@ public:
     void addFields();
     // Removes every field, the sources' and any other.
     void clearFields();
+    // Removes the field of that index; the later ones move up by one.
+    void removeField(int index);
     void initField(fieldInfo source);
     std::int32_t getFieldCount() const;
     ParticleField& getField(int index);
@@ -299,13 +355,19 @@ public:
     // line from its position to one pixel right and down, as the GL rasteriser
     // draws it; a later field covers an earlier one.
     void drawMarks(ParticleImage& image) const;
-    // The light of this frame's particles, each at its pixel, added to what the
+    // The light of this frame's particles, each around its place, added to what the
     // image held scaled by keptShare (0 forgets it, up to 1 keeps it all).
     void addLight(ParticleImage& image, float keptShare) const;
 
     // Per-frame work and the pace of simulated time. Memory that runs out in
     // the fields' device work throws, naming the sources' particles file.
     void updateFields();
+    // Whether updateFields records where the particles meet the room's own
+    // walls (off at first, kept by a copy of the room); recording changes no
+    // particle. getWallBounces gives the last recording update's meetings.
+    void recordWallBounces(bool on);
+    bool recordsWallBounces() const;
+    const WallBounces& getWallBounces() const;
     void rotateRoom(float degrees);
     void adjustInterval(float amount);
     void reverseInterval();

@@ -2,6 +2,7 @@
 # Makes the README's pictures with the program itself, on a virtual screen:
 # docs/gallery.png, one frame of every gallery scene in a montage,
 # docs/bodies.png, the scenes of bodies and smooth walls saved with --shot,
+# docs/glass.png, the glass scenes saved with --shot in long exposure,
 # docs/look-solid.png and docs/look-light.png, one frame in each look, and
 # docs/preview.webp, a few seconds of one scene. Needs a build in build/.
 set -eu
@@ -54,6 +55,26 @@ for scene in $(echo "$bodies" | cut -d' ' -f1); do
 done
 montage "$@" -tile 2x2 -geometry 640x360+6+6 -background black -fill white -font DejaVu-Sans -pointsize 20 -depth 8 docs/bodies.png
 
+# scene, the frame to save, caption: in long exposure, where light leaves a
+# short trail of its way, saved with --shot.
+glass="lens 1150 lens:_the_fan_gathers_to_the_image_point
+prism 900 prism:_white_light_fans_into_a_spectrum
+fibre 800 fibre:_light_guided_round_the_bend
+drop 700 drop:_a_disc_of_water_in_a_round_room"
+
+echo "$glass" | while read -r scene frames caption; do
+    echo "glass: $scene, frame $frames"
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --scene "$scene" --frames "$frames" --fps 0 \
+        --window 640x360 --long-exposure --shot "$work/$scene-glass.png" </dev/null >"$work/$scene-glass.log" 2>&1
+    echo "$caption" | tr _ ' ' >"$work/$scene-glass.txt"
+done
+
+set --
+for scene in $(echo "$glass" | cut -d' ' -f1); do
+    set -- "$@" -label "$(cat "$work/$scene-glass.txt")" "$work/$scene-glass.png"
+done
+montage "$@" -tile 2x2 -geometry 960x540+6+6 -background black -fill white -font DejaVu-Sans -pointsize 24 -depth 8 docs/glass.png
+
 echo "looks: the cusp scene at frame 900, solid marks and light"
 for look in solid light; do
     set -- --scene cusp --frames 900 --fps 0 --window 640x360 --shot "docs/look-$look.png"
@@ -67,4 +88,4 @@ xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --scene cusp --light --frames
     --window 640x360 --record "$work/preview.mp4" </dev/null >"$work/preview.log" 2>&1
 ffmpeg -nostdin -v error -y -i "$work/preview.mp4" -vf "select=gte(n\\,900),setpts=N/60/TB" -r 60 \
     -loop 0 -quality 70 docs/preview.webp
-ls -l docs/gallery.png docs/bodies.png docs/preview.webp docs/look-solid.png docs/look-light.png
+ls -l docs/gallery.png docs/bodies.png docs/glass.png docs/preview.webp docs/look-solid.png docs/look-light.png

@@ -117,6 +117,16 @@ TEST(CommandLine, SpeedAndTheListOfScenes)
     EXPECT_THROW(parse({"--list-scenes=all"}), Talvine::CommandLineError);
 }
 
+TEST(CommandLine, LongExposureStartsInTheLightLook)
+{
+    const Talvine::Options plain = parse({});
+    EXPECT_FALSE(plain.light || plain.longExposure);
+    const Talvine::Options light = parse({"--light"});
+    EXPECT_TRUE(light.light && !light.longExposure);
+    const Talvine::Options longExposure = parse({"--long-exposure"});
+    EXPECT_TRUE(longExposure.light && longExposure.longExposure);
+}
+
 TEST(CommandLine, HelpAndVersionAreAskedForByTheirSwitches)
 {
     EXPECT_TRUE(parse({"--help"}).showHelp);
@@ -267,6 +277,8 @@ TEST(CommandLine, HelpNamesEveryOptionKeyAndFileFormat)
                              "--speed S",
                              "--list-scenes",
                              "--light",
+                             "--long-exposure",
+                             "--phase-space",
                              "--fps N",
                              "--stats",
                              "--shot FILE",

@@ -132,11 +132,12 @@ TEST_F(Gallery, TheScenesOfGlassHoldTheirGlass)
     }
 }
 
-// The lens: two arcs of one radius, 64 walls each, and the source on its
-// axis twice the focal length before its first principal plane, by the
-// lensmaker's equation for a thick lens, so that its image forms as far
-// beyond the second; its fan of directions falls on the lens.
-TEST_F(Gallery, TheLensesSourceIsTwiceItsFocalLengthAway)
+// The lens: each face the curve that turns the source's rays parallel to the
+// axis inside the glass, so that the light's path from the source to the
+// lens's middle through any corner of the near face takes the same time, and
+// from the middle to the source's mirror image through any corner of the far
+// one; the source on its axis, its fan of directions falling on the lens.
+TEST_F(Gallery, TheLensesFacesBringTheSourcesRaysToOnePoint)
 {
     const Scene scene = load("lens");
     const Body& lens = scene.room.getBodies()[0];
@@ -144,27 +145,22 @@ TEST_F(Gallery, TheLensesSourceIsTwiceItsFocalLengthAway)
     const auto [left, right] = std::ranges::minmax(lens.corners, {}, &Point2f::x);
     const auto [top, bottom] = std::ranges::minmax(lens.corners, {}, &Point2f::y);
     const double axis = (top.y + bottom.y) / 2.0;
-    const double centre = (left.x + right.x) / 2.0;
-    const double sagitta = (right.x - left.x) / 2.0;
+    const double centre = (top.x + bottom.x) / 2.0;
     const double halfAperture = (bottom.y - top.y) / 2.0;
-    const double radius = (halfAperture * halfAperture + sagitta * sagitta) / (2.0 * sagitta);
-    // Each corner on its face's circle, about a centre on the axis one radius in from its vertex.
-    for (const Point2f corner : lens.corners) {
-        const double fromRightFace = std::hypot(corner.x - (right.x - radius), corner.y - axis);
-        const double fromLeftFace = std::hypot(corner.x - (left.x + radius), corner.y - axis);
-        ASSERT_NEAR(std::min(std::fabs(fromRightFace - radius), std::fabs(fromLeftFace - radius)), 0.0, 0.01);
-    }
-    const double n = lens.index;
-    const double thickness = right.x - left.x;
-    const double power = (n - 1.0) * (2.0 / radius - (n - 1.0) * thickness / (n * radius * radius));
-    const double focal = 1.0 / power;
-    const double principalPlane = left.x + focal * (n - 1.0) * thickness / (n * radius);
     const Room::fieldInfo& source = scene.room.getSources()[0];
-    EXPECT_NEAR(source.x, principalPlane - 2.0 * focal, 0.01);
     EXPECT_NEAR(source.y, axis, 0.01);
     EXPECT_NEAR(centre, 960.0, 0.01);
-    // The image, as far beyond the second principal plane, within the room.
-    EXPECT_LT(2.0 * centre - principalPlane + 2.0 * focal, scene.room.getMaxX());
+    const double n = lens.index;
+    const auto pathThrough = [&](Point2f corner) {
+        // The far face by its mirror image in the middle plane.
+        const double x = corner.x > centre ? 2.0 * centre - corner.x : corner.x;
+        return std::hypot(x - source.x, corner.y - axis) + n * (centre - x);
+    };
+    const double onAxis = pathThrough(left);
+    for (const Point2f corner : lens.corners)
+        ASSERT_NEAR(pathThrough(corner), onAxis, 0.01) << corner.x << ", " << corner.y;
+    // The image, the source's mirror image, within the room.
+    EXPECT_LT(2.0 * centre - source.x, scene.room.getMaxX());
     const double reach = std::atan2(halfAperture, centre - source.x) * 180.0 / 3.14159265358979;
     EXPECT_LT(std::max(std::fabs(source.angleStart), std::fabs(source.angleEnd)), reach);
 }

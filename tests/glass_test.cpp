@@ -84,6 +84,45 @@ INSTANTIATE_TEST_SUITE_P(
                       CrossingCase{"SixtyDegreesOutIsTotallyReflected", 60.0f, true}),
     [](const ::testing::TestParamInfo<CrossingCase>& caseInfo) { return caseInfo.param.name; });
 
+// Glass lying against a mirror or an absorber: where a wall of the glass
+// lies along theirs, a particle in the glass that meets it is mirrored back
+// into the glass at the glass's speed, or stopped, as by that wall.
+TEST(Glass, AWallSharedWithAMirrorOrAnAbsorberActsAsThatWall)
+{
+    const Body slab{Surface::glass, true, false, {{300, 1000}, {300, 900}, {700, 900}, {700, 1000}, {300, 1000}}, 1.5f};
+    const Body onSquare{Surface::glass, true, false, {{300, 700}, {700, 700}, {500, 600}, {300, 700}}, 1.5f};
+    const Body square{Surface::mirror, true, false, {{200, 700}, {800, 700}, {800, 800}, {200, 800}, {200, 700}}};
+    const Body absorberLine{Surface::absorber, false, false, {{200, 700}, {800, 700}}};
+    struct Case {
+        const char* what;
+        std::vector<Body> bodies;
+        float floor; // the shared wall's height
+        bool absorbs;
+    };
+    for (const Case& c : {Case{"the room's floor", {slab}, 1000.0f, false},
+                          Case{"a mirror square's top", {square, onSquare}, 700.0f, false},
+                          Case{"an open absorber", {absorberLine, onSquare}, 700.0f, true}}) {
+        SCOPED_TRACE(c.what);
+        const float speed = outsideSpeed / 1.5f;
+        ParticleField field;
+        // 30 degrees from the shared wall's normal, down onto it from half a pixel above.
+        field.addParticle(500.0f, c.floor - 0.5f, 0.5f * speed, 0.8660254f * speed);
+        field.setInterval(1.0f / 60.0f);
+        field.updateFieldIn(Scenery{room, false, c.bodies});
+        const Point2f p = field.getPositions()[0];
+        const Point2f v = field.getVelocities()[0];
+        EXPECT_LT(p.y, c.floor);
+        if (c.absorbs) {
+            EXPECT_EQ(v.x, 0.0f);
+            EXPECT_EQ(v.y, 0.0f);
+            continue;
+        }
+        EXPECT_NEAR(v.x, 0.5f * speed, 1e-4f);
+        EXPECT_NEAR(v.y, -0.8660254f * speed, 1e-4f);
+        EXPECT_TRUE(Testing::roomOf(c.bodies.back().corners).contains(p));
+    }
+}
+
 TEST(Glass, TimeRunningBackwardsTakesRefractedLightBackTheWayItCame)
 {
     ParticleField field;

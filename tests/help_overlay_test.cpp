@@ -226,5 +226,17 @@ TEST_F(HelpPanel, NamesTheGlassWithItsIndices)
     }
 }
 
+// The single ray's bounces and where it is, or that there is none.
+TEST_F(HelpPanel, GivesTheRaysBouncesAndPosition)
+{
+    Room room(1920, 1080, 60);
+    room.setCorners({{400, 200}, {1000, 200}, {1000, 800}, {400, 800}});
+    LoopState state;
+    EXPECT_NE(joined(helpLines(state, room).state).find("ray: none"), std::string::npos);
+    ASSERT_TRUE(state.ray.launch(room, {700, 500}, {1, 0}));
+    const std::string text = joined(helpLines(state, room).state);
+    EXPECT_NE(text.find("ray: 0 bounces, at (700, 500)"), std::string::npos) << text;
+}
+
 } // namespace
 } // namespace Talvine

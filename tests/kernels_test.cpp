@@ -330,9 +330,23 @@ TEST(BounceParticles, ReflectsAboutTheRecordedWallAndStaysOnTheSideTheStepCameFr
     Talvine::Device::copyAndWait(queue(), walls.get(), wallList.data(), wallList.size() * sizeof(Kernels::Wall));
 
     // No room: the walls of an open list.
-    run(n, Kernels::bounceParticles{walls.get(), 0, startPositions.get(), displacement.get(), nearestStep.get(),
-                                    nearestWall.get(), nearestWallParam.get(), velocityCopy.get(), positionCopy.get(),
-                                    timeLeft.get(), stuck.get(), Talvine::glassWavelength, 0, n, 90.0f});
+    run(n, Kernels::bounceParticles{walls.get(),
+                                    0,
+                                    startPositions.get(),
+                                    displacement.get(),
+                                    nearestStep.get(),
+                                    nearestWall.get(),
+                                    nearestWallParam.get(),
+                                    velocityCopy.get(),
+                                    positionCopy.get(),
+                                    timeLeft.get(),
+                                    stuck.get(),
+                                    Talvine::glassWavelength,
+                                    0,
+                                    n,
+                                    90.0f,
+                                    {},
+                                    0});
 
     const auto v = velocityCopy.values();
     const auto p = positionCopy.values();

@@ -126,6 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    return Testing::ellipseRoom(2000, 1000, {960, 110});
                                },
                                0.0f, 100, 25},
+                      RoomCase{"Ellipse2000Turning",
+                               [] {
+                                   return Testing::ellipseRoom(2000, 1000, {960, 110});
+                               },
+                               Testing::turnPerUpdate, 100, 25},
                       RoomCase{"WallsAcrossCells", spikedRoom, 0.0f, 500},
                       RoomCase{"GridFieldsThatDie", dyingGridFieldsRoom, 0.0f, 400}),
     [](const ::testing::TestParamInfo<RoomCase>& caseInfo) { return caseInfo.param.name; });

@@ -189,7 +189,12 @@ INSTANTIATE_TEST_SUITE_P(Rooms, WideLanes,
                                                      [] {
                                                          return Testing::ellipseRoom(2000, 1000, {960, 110});
                                                      },
-                                                     0.0f}),
+                                                     0.0f},
+                                           LanesCase{"Ellipse2000Turning",
+                                                     [] {
+                                                         return Testing::ellipseRoom(2000, 1000, {960, 110});
+                                                     },
+                                                     Testing::turnPerUpdate}),
                          [](const ::testing::TestParamInfo<LanesCase>& caseInfo) { return caseInfo.param.name; });
 
 // A field updated on its own, outside a room's launch, on both lanes.

@@ -727,22 +727,25 @@ TEST_F(Rendering, LightAddsUpInItsColourWhereSolidMarksCoverEachOther)
     EXPECT_EQ(light.at(101, 101), black) << "light falls on the pixel the particle is in";
 }
 
-// Through the glow the light goes up with its rows bottom up, drawn directly
-// top down: pixel row 300 of one is row 779 of the other. Neither may leave
-// light in the other's rows, here in the tile of the later particle, beyond its halo.
+// Light drawn with and without the bloom, one frame after the other, leaves
+// none of the frame before behind: not where it was, nor where its rows turned
+// over (pixel row 300 is row 779 from the bottom), here in the 64-pixel tile of
+// the later particle, beyond its halo.
 TEST_F(Rendering, LightDrawnWithAndWithoutTheGlowLeavesNoLightOfTheOtherBehind)
 {
     Talvine::Room earlier;
     earlier.initField(source(1, 960.0f, 300.0f, "yellow"));
     Talvine::Room later;
-    later.initField(source(1, 972.0f, 770.0f, "yellow"));
+    later.initField(source(1, 1000.0f, 770.0f, "yellow"));
     frameOf(earlier, {}, true, true, false, Talvine::Look::light);
     const Pixels direct = frameOf(later, {}, false, true, false, Talvine::Look::light);
-    EXPECT_NE(direct.at(972, 770), black) << "the particle is not drawn";
+    EXPECT_NE(direct.at(1000, 770), black) << "the particle is not drawn";
+    EXPECT_EQ(direct.at(960, 300), black) << "light of the frame before";
     EXPECT_EQ(direct.at(960, 779), black) << "light of the frame before, in its rows";
     frameOf(earlier, {}, false, true, false, Talvine::Look::light);
     const Pixels glowing = frameOf(later, {}, true, true, false, Talvine::Look::light);
-    EXPECT_NE(glowing.at(972, 770), black) << "the particle is not drawn";
+    EXPECT_NE(glowing.at(1000, 770), black) << "the particle is not drawn";
+    EXPECT_EQ(glowing.at(960, 300), black) << "light of the frame before";
     EXPECT_EQ(glowing.at(960, 779), black) << "light of the frame before, in its rows";
 }
 
@@ -763,6 +766,52 @@ TEST_F(Rendering, LightKeepsAFieldsFading)
     EXPECT_EQ(faded, (Rgba{0, 0, faded.b, 255}));
     EXPECT_GT(faded.b, 0);
     EXPECT_LT(faded.b, full.b);
+}
+
+// A slanted line of white particles, four to a column, lights the pixels
+// around each particle by where it lies between their centres: in every
+// column the light's centre follows the line within a small part of a pixel,
+// climbing as smoothly as the line does, where light put whole on the pixel a
+// particle lies in would climb in steps of a pixel. The light is read back by
+// undoing the tone mapping, shown = x / (1 + x) with x = sqrt(exposure * weight).
+TEST_F(Rendering, ASlantedLineOfParticlesLightsThePixelsAlongItSmoothly)
+{
+    constexpr float slope = 0.3f;
+    constexpr float left = 400.0f;
+    constexpr float top = 500.0f;
+    constexpr int columns = 200;
+    Talvine::Room room;
+    room.initField(source(0, 0.0f, 0.0f, "white"));
+    for (int k = 0; k < 4 * columns; ++k) {
+        const float x = left + 0.25f * static_cast<float>(k) + 0.125f;
+        room.getField(0).addParticle(x, top + slope * (x - left), creeping, 0.0f);
+    }
+    const Pixels pixels = sceneOf(room, {}, false, Talvine::Look::light);
+    const double exposure = resources->getExposure();
+    const auto weightAt = [&](int x, int y) {
+        const double shown = pixels.at(x, y).g / 255.0;
+        const double shoulder = shown / (1.0 - shown);
+        return shoulder * shoulder / exposure;
+    };
+    double previous = std::numeric_limits<double>::quiet_NaN();
+    for (int column = static_cast<int>(left) + 2; column < static_cast<int>(left) + columns - 2; ++column) {
+        // Row centres lie at row + 0.5: the line's, through the column's centre, at `line` + 0.5.
+        const double line = top + slope * (column + 0.5 - left) - 0.5;
+        double sum = 0.0;
+        double moment = 0.0;
+        for (int row = static_cast<int>(line) - 3; row <= static_cast<int>(line) + 4; ++row) {
+            ASSERT_LT(pixels.at(column, row).g, 255) << "the light is clipped at " << column << "," << row;
+            sum += weightAt(column, row);
+            moment += row * weightAt(column, row);
+        }
+        EXPECT_NEAR(sum, 4.0, 0.3) << "the light of four particles in column " << column;
+        const double centre = moment / sum;
+        EXPECT_NEAR(centre, line, 0.15) << "column " << column;
+        if (!std::isnan(previous)) {
+            EXPECT_NEAR(centre - previous, slope, 0.15) << "column " << column;
+        }
+        previous = centre;
+    }
 }
 
 // Long exposure keeps a fading share of earlier frames' light where nothing
@@ -802,7 +851,9 @@ TEST_F(Rendering, LongExposureKeepsAFadingShareOfEarlierLightUntilTimeTurnsBack)
 // A lone particle's halo is the same all round it, as far along a diagonal as
 // along an axis, not a cross.
 // The glow is worked out at half the frame's size, so the particle lies on
-// even and odd columns and rows (scene row 540 is GL's row 539).
+// even and odd columns and rows: the solid look's in GL's rows, from the
+// bottom (scene row 540 is GL's row 539), the light look's bloom in the
+// image's, from the top.
 TEST_F(Rendering, ALoneParticlesHaloIsRound)
 {
     for (const int x : {960, 961}) {
@@ -818,7 +869,8 @@ TEST_F(Rendering, ALoneParticlesHaloIsRound)
                     EXPECT_GE(lightAt(dx, dy), 0.65 * std::max(lightAt(3, 0), lightAt(0, 3)))
                         << where << ", at " << dx << "," << dy;
                 }
-                const bool sameParity = (x - (height - 1 - y)) % 2 == 0;
+                const int halvedRow = look == Talvine::Look::solid ? height - 1 - y : y;
+                const bool sameParity = (x - halvedRow) % 2 == 0;
                 // Light between the passes is held in 8 bits, so the axes may differ by a step of
                 // rounding; on pixels of unlike parity the halo along one axis reaches a little
                 // further, and a faint halo's few 8-bit steps make that up to half of it.
@@ -1036,26 +1088,24 @@ TEST_F(Rendering, TheBlurredFrameIsThePixelsOfTheUnskippedFrameWithoutItsClearsA
     Talvine::Room lone;
     lone.initField(source(1, 960.0f, 906.0f, "yellow"));
     UnskippedFrame unskipped;
-    for (const Talvine::Look look : {Talvine::Look::solid, Talvine::Look::light}) {
-        const std::string name = look == Talvine::Look::light ? "light" : "solid";
-        frameOf(other, band, true, true, false, look);
-        // The light look's automatic exposure settles on a still picture within a few frames.
-        for (int frame = 0; frame < 40; ++frame) {
-            frameOf(lone, {}, true, true, false, look);
-        }
-        const Pixels small = frameOf(lone, {}, true, true, false, look);
-        EXPECT_EQ(small.differingPixels(unskipped.draw(*resources, lone, {}, look)), 0) << name << ": a lone particle";
-        EXPECT_NE(small.at(960, 906), black) << name << ": the lone particle is not drawn";
-
-        for (int frame = 0; frame < 40; ++frame) {
-            frameOf(room, walls, true, true, false, look);
-        }
-        const Pixels cheaper = frameOf(room, walls, true, true, false, look);
-        const Pixels expected = unskipped.draw(*resources, room, walls, look);
-        EXPECT_EQ(cheaper.differingPixels(expected), 0) << name;
-        EXPECT_EQ(cheaper.at(700, 420), expected.at(700, 420));
-        EXPECT_NE(cheaper.at(700, 420), black) << "the scene is not drawn";
+    // The solid look's glow; the light look's bloom is the device's (light_picture_test).
+    const Talvine::Look look = Talvine::Look::solid;
+    frameOf(other, band, true, true, false, look);
+    for (int frame = 0; frame < 40; ++frame) {
+        frameOf(lone, {}, true, true, false, look);
     }
+    const Pixels small = frameOf(lone, {}, true, true, false, look);
+    EXPECT_EQ(small.differingPixels(unskipped.draw(*resources, lone, {}, look)), 0) << "a lone particle";
+    EXPECT_NE(small.at(960, 906), black) << "the lone particle is not drawn";
+
+    for (int frame = 0; frame < 40; ++frame) {
+        frameOf(room, walls, true, true, false, look);
+    }
+    const Pixels cheaper = frameOf(room, walls, true, true, false, look);
+    const Pixels expected = unskipped.draw(*resources, room, walls, look);
+    EXPECT_EQ(cheaper.differingPixels(expected), 0);
+    EXPECT_EQ(cheaper.at(700, 420), expected.at(700, 420));
+    EXPECT_NE(cheaper.at(700, 420), black) << "the scene is not drawn";
 }
 
 // Walls along the frame's edges light only their own side of the picture.

@@ -74,16 +74,19 @@ TEST_F(SceneEdit, RoomFlawNamesWhatKeepsParticlesOut)
     }
 }
 
+// The corner list closed: its first corner again at its end.
+PointList closed(PointList corners)
+{
+    corners.push_back(corners.front());
+    return corners;
+}
+
 // Walls of one list that cross or touch anywhere but where neighbours meet,
 // or fold back over each other there, are a flaw of the room and of a body;
 // walls of no length and corners on a straight line are not.
 TEST_F(SceneEdit, SceneryFlawFindsWallsOfOneListThatCrossOrTouchEachOther)
 {
     const PointList room{{100, 100}, {1800, 100}, {1800, 1000}, {100, 1000}};
-    const auto closed = [](PointList corners) {
-        corners.push_back(corners.front());
-        return corners;
-    };
     const auto scenery = [&](PointList corners) { return Scenery{closed(std::move(corners)), false, {}}; };
     const std::string crossing = "its walls cross or touch each other: ";
     struct Case {
@@ -179,6 +182,56 @@ TEST_F(SceneEdit, BodyFlawJudgesGlassByItsIndexAndClosure)
         const std::optional<std::string> flaw = c.flaw ? std::optional<std::string>(c.flaw) : std::nullopt;
         EXPECT_EQ(bodyFlaw(scenery, 0), flaw) << c.index << " " << c.dispersion;
         EXPECT_EQ(sceneryFlaw(scenery), flaw ? std::optional("body 1: " + *flaw) : std::nullopt);
+    }
+}
+
+// Glass may lie against the room's walls, a mirror or an absorber, a wall of
+// it along one of theirs, but not cross them, leave the room by a corner it
+// shares with them, or touch other glass.
+TEST_F(SceneEdit, GlassMayLieAgainstMirrorsAndAbsorbersButNotCrossThem)
+{
+    const PointList room{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}};
+    const auto glass = [](PointList corners) {
+        return Body{Surface::glass, true, false, closed(std::move(corners)), 1.5f, 0.0f};
+    };
+    const Body mirrorSquare{Surface::mirror, true, false, closed({{400, 400}, {600, 400}, {600, 600}, {400, 600}})};
+    const Body absorberLine{Surface::absorber, false, false, {{100, 700}, {900, 700}}};
+    const std::string touchesRoom = "body 1: it crosses or touches the room's walls";
+    struct Case {
+        const char* what;
+        std::vector<Body> bodies;
+        std::optional<std::string> flaw;
+    };
+    for (const Case& c : {
+             Case{"a slab on the floor", {glass({{200, 1000}, {200, 900}, {500, 900}, {500, 1000}})}, std::nullopt},
+             Case{"a slab in a corner", {glass({{0, 1000}, {0, 900}, {300, 900}, {300, 1000}})}, std::nullopt},
+             Case{"a slab along the floor, a hundredth of a pixel off it",
+                  {glass({{200, 999.995f}, {200, 900}, {500, 900}, {500, 999.995f}})},
+                  std::nullopt},
+             Case{"a triangle on the floor by one wall", {glass({{200, 1000}, {350, 800}, {500, 1000}})}, std::nullopt},
+             Case{"on a mirror square", {mirrorSquare, glass({{450, 400}, {550, 400}, {500, 300}})}, std::nullopt},
+             Case{
+                 "a mirror square on glass", {glass({{450, 400}, {550, 400}, {500, 300}}), mirrorSquare}, std::nullopt},
+             Case{"on an open absorber", {absorberLine, glass({{300, 700}, {600, 700}, {450, 600}})}, std::nullopt},
+             Case{"a slab whose side leaves the room where it meets the floor",
+                  {glass({{200, 1000}, {200, 900}, {500, 900}, {500, 1000}, {600, 1100}, {300, 1000}})},
+                  touchesRoom},
+             Case{"a slab across the floor", {glass({{200, 1050}, {200, 900}, {500, 900}, {500, 1050}})}, touchesRoom},
+             Case{"a slab on the floor from outside the room",
+                  {glass({{200, 1000}, {500, 1000}, {500, 1100}, {200, 1100}})},
+                  "body 1: it lies outside the room"},
+             Case{"a triangle touching the floor at a corner alone",
+                  {glass({{200, 900}, {300, 1000}, {400, 900}})},
+                  touchesRoom},
+             Case{"glass inside the mirror square, on its floor",
+                  {mirrorSquare, glass({{450, 600}, {500, 500}, {550, 600}})},
+                  "body 2: it lies inside body 1"},
+             Case{"glass on glass",
+                  {glass({{200, 1000}, {200, 900}, {500, 900}, {500, 1000}}),
+                   glass({{200, 900}, {200, 800}, {500, 800}, {500, 900}})},
+                  "body 2: it crosses or touches body 1"},
+         }) {
+        EXPECT_EQ(sceneryFlaw(Scenery{room, false, c.bodies}), c.flaw) << c.what;
     }
 }
 

@@ -3,15 +3,18 @@
 // library's fused pass on its device, give the same bits on the cases where
 // their shortcuts decide: crossings at the ends of both ranges, steps at the
 // parallel bound, NaN, signed zeros, infinities, blocks the particles do not
-// fill, and bodies of every kind in the room.
+// fill, and bodies of every kind in the room; and in a room with a wall grid,
+// steps that just reach, or cross into, cells that hold walls.
 #include "col_code.h"
 #include "device/device_walls.h"
 #include "kernels/lane_update.h"
+#include "geometry/wall_grid.h"
 #include "passes/passes.h"
 #include "room_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -90,24 +93,34 @@ Updated start(const TwinCase& c)
     return field;
 }
 
-Updated byScalar(const TwinCase& c)
+// Every step tested against every wall, or through the grid of the walls.
+enum class Walls { every, throughGrid };
+
+Updated byScalar(const TwinCase& c, Walls through = Walls::every)
 {
     const WallList walls = wallListOf(c.scenery());
+    const WallGrid grid = gridOf(walls);
+    Kernels::RoomWalls room = roomWallsOf(walls.walls.data(), walls);
+    if (through == Walls::throughGrid)
+        room.grid = grid.view();
     Updated field = start(c);
     for (std::size_t i = 0; i < field.positions.size(); ++i) {
         std::int32_t rescues = 0;
         const float wavelength =
             Kernels::wavelengthOfParticle(wavelengthOf(c.color), c.spectrum(), i, field.positions.size());
-        Kernels::updateParticle(roomWallsOf(walls.walls.data(), walls), c.timeStep, wavelength, field.positions[i],
-                                field.velocities[i], rescues);
+        Kernels::updateParticle(room, c.timeStep, wavelength, field.positions[i], field.velocities[i], rescues);
         field.rescues += rescues;
     }
     return field;
 }
 
-Updated byLanes(const TwinCase& c)
+Updated byLanes(const TwinCase& c, Walls through = Walls::every)
 {
     const WallList walls = wallListOf(c.scenery());
+    const WallGrid grid = gridOf(walls);
+    Kernels::RoomWalls room = roomWallsOf(walls.walls.data(), walls);
+    if (through == Walls::throughGrid)
+        room.grid = grid.view();
     Updated field = start(c);
     std::vector<std::int32_t> rescues(field.positions.size(), 0);
     // Read and written in place, as a pass whose next set is its current one.
@@ -121,13 +134,13 @@ Updated byLanes(const TwinCase& c)
                                             wavelengthOf(c.color),
                                             c.spectrum()};
     for (std::size_t block = 0; block < Kernels::blocksOf(particles.count); ++block)
-        Kernels::updateBlock(roomWallsOf(walls.walls.data(), walls), particles, block);
+        Kernels::updateBlock(room, particles, block);
     for (const std::int32_t count : rescues)
         field.rescues += count;
     return field;
 }
 
-Updated byPasses(const TwinCase& c, Passes passes)
+Updated byPasses(const TwinCase& c, Passes passes, Lanes lanes = Lanes::wide)
 {
     ParticleField field;
     for (const Particle& p : c.particles)
@@ -135,8 +148,10 @@ Updated byPasses(const TwinCase& c, Passes passes)
     field.setInterval(c.timeStep);
     field.setColor(c.color);
     usePasses(passes);
+    useLanes(lanes);
     field.updateFieldIn(c.scenery());
     usePasses(Passes::fused);
+    useLanes(Lanes::wide);
     return {field.getPositions(), field.getVelocities(), ParticleField::ColCode::of(field).rescueCount()};
 }
 
@@ -276,6 +291,144 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  "spectrum"}),
     [](const ::testing::TestParamInfo<TwinCase>& caseInfo) { return caseInfo.param.name; });
+
+// --- Through a room's wall grid ---
+
+// A square room of 1,000 px whose eight walls (two along each side) are enough for the fused pass's grid.
+const PointList gridRoom{{0, 0},      {500, 0},  {1000, 0}, {1000, 500}, {1000, 1000},
+                         {500, 1000}, {0, 1000}, {0, 500},  {0, 0}};
+
+// Where four cells of the room's grid meet, in its middle: the least x and y
+// of cell (16, 16). Bodies inside the room leave the grid's cells as they are.
+Point2f cellCorner()
+{
+    const WallGridView grid = gridOf(wallListOf(Scenery{gridRoom, false, {}})).view();
+    return {grid.origin.x + 16.0f * grid.cellSize, grid.origin.y + 16.0f * grid.cellSize};
+}
+
+// Walls just across the borders of cell (15, 16), the corner's upper left (y
+// down), which holds none: a short chain in the cell right of it, another in
+// the cell below it, and a small glass square in the cell diagonally beyond
+// the corner, each a third of a pixel or more from the borders, beyond the
+// margin the grid lists a wall of two pixels with.
+std::vector<Body> bodiesAround(Point2f corner)
+{
+    const auto at = [corner](float x, float y) { return Point2f{corner.x + x, corner.y + y}; };
+    return {Body{Surface::mirror, false, false, {at(0.3f, -20), at(0.3f, -18)}},
+            Body{Surface::mirror, false, false, {at(-20, 0.3f), at(-18, 0.3f)}},
+            Body{Surface::glass,
+                 true,
+                 false,
+                 {at(0.4f, 0.4f), at(2.4f, 0.4f), at(2.4f, 2.4f), at(0.4f, 2.4f), at(0.4f, 0.4f)},
+                 1.5f,
+                 20000.0f}};
+}
+
+struct GridStep {
+    Particle particle;
+    bool meetsAWall; // its step meets a chain or the glass, which changes its velocity
+};
+
+struct GridCase {
+    std::string name;
+    std::vector<GridStep> steps;
+
+    TwinCase twin() const
+    {
+        TwinCase c{name, gridRoom, {}, 1.0f, bodiesAround(cellCorner())};
+        for (const GridStep& step : steps)
+            c.particles.push_back(step.particle);
+        return c;
+    }
+};
+
+void PrintTo(const GridCase& c, std::ostream* out) { *out << c.name; }
+
+// Steps about the corner where the cells meet, from (x, y) relative to it, by (vx, vy) in one update.
+GridStep stepNearCorner(float x, float y, float vx, float vy, bool meets)
+{
+    const Point2f corner = cellCorner();
+    return {{{corner.x + x, corner.y + y}, {vx, vy}}, meets};
+}
+
+std::vector<GridCase> gridCases()
+{
+    const Point2f corner = cellCorner();
+    const float justLeft = std::nextafter(corner.x, -inf);
+    const float justAbove = std::nextafter(corner.y, -inf);
+    std::vector<GridCase> cases{
+        {"IntoTheCellsOfChains",
+         {stepNearCorner(-0.5f, -19, 1.5f, 0, true), stepNearCorner(-1.1f, -19, 1.5f, 0, true),
+          stepNearCorner(-1, -19, 1, 0, false), stepNearCorner(1, -19, -1, 0, true),
+          stepNearCorner(-19, -0.5f, 0, 1.5f, true), stepNearCorner(-19, -1, 0, 0.9f, false)}},
+        {"FromACellBorder",
+         {stepNearCorner(0, -19, 1, 0, true),
+          stepNearCorner(0, -19, -1, 0, false),
+          stepNearCorner(-19, 0, 0, 1, true),
+          stepNearCorner(-19, 0, 0, -1, false),
+          {{{justLeft, corner.y - 19}, {1, 0}}, true},
+          {{{corner.x - 19, justAbove}, {0, 1}}, true},
+          {{{justLeft, corner.y - 19}, {-1, 0}}, false}}},
+        {"ThroughACellCorner",
+         {stepNearCorner(-0.6f, -0.6f, 1.5f, 1.6f, true),
+          stepNearCorner(0, 0, 1, 1.1f, true),
+          {{{justLeft, justAbove}, {1, 1.1f}}, true},
+          stepNearCorner(-0.05f, -0.05f, -1, -1, false),
+          stepNearCorner(0.1f, -0.5f, -0.5f, 1, false)}},
+        {"OutOfGlassAcrossABorder",
+         {stepNearCorner(1.4f, 1.4f, -1.5f, 0, true), stepNearCorner(1.4f, 1.4f, -1.2f, -1.4f, true)}},
+        {"OverMoreThanTwoRowsOrColumns",
+         {stepNearCorner(-19, -40, 0, 50, true), stepNearCorner(-40, -19, 45, 0, true),
+          stepNearCorner(-30, -30, 40, 41, true)}},
+    };
+    // A whole block and one more in the cell without walls, every lane's step wall-free.
+    GridCase free{"AllInACellWithoutWalls", {}};
+    for (int i = 0; i < 9; ++i)
+        free.steps.push_back(stepNearCorner(-16.0f + static_cast<float>(i), -8.0f - static_cast<float>(i), 1.5f,
+                                            -0.25f * static_cast<float>(i), false));
+    cases.push_back(free);
+    return cases;
+}
+
+TEST(GridTwins, TheCellWithoutWallsBordersCellsWithWalls)
+{
+    const WallList walls = wallListOf(Scenery{gridRoom, false, bodiesAround(cellCorner())});
+    const WallGrid grid = gridOf(walls);
+    const WallGridView view = grid.view();
+    ASSERT_EQ(view.origin.x, gridOf(wallListOf(Scenery{gridRoom, false, {}})).view().origin.x);
+    ASSERT_GE(walls.walls.size(), 8u);
+    const auto wallsInCell = [&](std::int32_t column, std::int32_t row) {
+        const std::size_t cell = static_cast<std::size_t>(row * view.columns + column);
+        return grid.cellStarts()[cell + 1] - grid.cellStarts()[cell];
+    };
+    EXPECT_EQ(wallsInCell(15, 15), 0u);
+    EXPECT_EQ(wallsInCell(16, 15), 1u); // the chain right of it
+    EXPECT_EQ(wallsInCell(15, 16), 1u); // the chain below it
+    EXPECT_EQ(wallsInCell(16, 16), 4u); // the glass
+}
+
+class GridTwins : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P(GridTwins, LanesThroughTheGridGiveTheBitsOfEveryOtherWay)
+{
+    const TwinCase c = GetParam().twin();
+    const Updated reference = byPasses(c, Passes::reference);
+    EXPECT_TRUE(same(reference, byScalar(c))) << "scalar, every wall";
+    EXPECT_TRUE(same(reference, byScalar(c, Walls::throughGrid))) << "scalar, through the grid";
+    EXPECT_TRUE(same(reference, byLanes(c, Walls::throughGrid))) << "8 lanes, through the grid";
+    EXPECT_TRUE(same(reference, byPasses(c, Passes::fused, Lanes::plain))) << "fused pass, plain lanes";
+    if (wideLanesAvailable()) {
+        EXPECT_TRUE(same(reference, byPasses(c, Passes::fused, Lanes::wide))) << "fused pass, wide lanes";
+    }
+    // Each step meant to meet a wall does, and only those.
+    const std::vector<GridStep>& steps = GetParam().steps;
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(!Testing::sameBits({reference.velocities[i]}, {steps[i].particle.velocity}), steps[i].meetsAWall)
+            << "particle " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, GridTwins, ::testing::ValuesIn(gridCases()),
+                         [](const ::testing::TestParamInfo<GridCase>& caseInfo) { return caseInfo.param.name; });
 
 } // namespace
 } // namespace Talvine

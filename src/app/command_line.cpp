@@ -183,6 +183,13 @@ const std::array options{
                       [](Options& o, Value n, Value v) { o.speedPower = speedPower(n, v); }},
     CommandLineOption{"--light", "", "", "start in the light look (key A)",
                       [](Options& o, Value, Value) { o.light = true; }},
+    CommandLineOption{"--long-exposure", "", "", "start in the light look with long exposure on (key P)",
+                      [](Options& o, Value, Value) {
+                          o.light = true;
+                          o.longExposure = true;
+                      }},
+    CommandLineOption{"--phase-space", "", "", "start with the phase-space panel shown (key G)",
+                      [](Options& o, Value, Value) { o.phaseSpace = true; }},
     CommandLineOption{"--fps", "", "N", "at most N frames a second (default 60; 0: as fast as it can)",
                       [](Options& o, Value n, Value v) { o.framesPerSecond = framesPerSecond(n, v); }},
     CommandLineOption{"--stats", "", "",

@@ -31,6 +31,8 @@ struct Options {
     std::optional<std::string> recordPath;
     std::optional<WindowSize> window;
     bool light = false;
+    bool longExposure = false;
+    bool phaseSpace = false;
     int framesPerSecond = 60; // 0: as fast as it can
     bool stats = false;
     bool phases = false;

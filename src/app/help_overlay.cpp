@@ -219,6 +219,20 @@ PanelLayout fittingLayout(const HelpPanelLines& lines, int windowWidth, int wind
     return smallest;
 }
 
+// The single ray's bounces and where it is, in whole scene pixels.
+std::string rayText(const SingleRay& ray)
+{
+    if (!ray.trail()) {
+        return "ray: none (Shift+drag launches one)";
+    }
+    const RayTrail& trail = *ray.trail();
+    std::array<char, 96> text{};
+    std::snprintf(text.data(), text.size(), "ray: %lld bounces, at (%.0f, %.0f)",
+                  static_cast<long long>(trail.bounceCount()), static_cast<double>(trail.position().x),
+                  static_cast<double>(trail.position().y));
+    return text.data();
+}
+
 } // namespace
 
 HelpPanelLines helpLines(const LoopState& state, const Room& room)
@@ -240,7 +254,7 @@ HelpPanelLines helpLines(const LoopState& state, const Room& room)
         "room " + turning(state) + "; " + bodiesText(room.getBodies()),
         "blur " + onOff(state.blurOn) + ", walls " + onOff(state.showWalls) + ", " +
             (state.look == Look::light ? "light" : "solid marks"),
-        "exposure " + exposureText(state) + ", long exposure " + onOff(state.longExposure),
+        "exposure " + exposureText(state) + ", long exposure " + onOff(state.longExposure) + "; " + rayText(state.ray),
         "particles " + std::to_string(particles.flying) + " in flight, " + std::to_string(particles.absorbed) +
             " absorbed",
         "device " + state.deviceName.value_or("not in use yet"),

@@ -2,6 +2,8 @@
 // keys, the pace of simulated time and the name of the device the particles run on.
 #pragma once
 
+#include "phase_map.h"
+#include "ray_trail.h"
 #include "render.h"
 #include "scene_list.h"
 #include "time_control.h"
@@ -41,6 +43,11 @@ struct LoopState {
     // of the frames before is forgotten.
     bool cloudsRestarted = false;
     float rotationStep = initialRotationStep;
+    // The single ray, if one is flying, which the updates move.
+    SingleRay ray;
+    // G out of editing: the boundary map of the room's walls, which the updates fill while it shows.
+    bool showPhaseSpace = false;
+    PhaseMap phaseMap;
     // Known once the first update with a field has made the device queue.
     std::optional<std::string> deviceName;
 };

@@ -128,6 +128,8 @@ int run(const Talvine::Options& options, const Talvine::SceneFolders& folders,
     LoopState state;
     state.rotating = options.rotating;
     state.look = options.light ? Talvine::Look::light : Talvine::Look::solid;
+    state.longExposure = options.longExposure;
+    state.showPhaseSpace = options.phaseSpace;
     state.scene = chosen;
     if (options.speedPower) {
         state.time.setSpeedPower(*options.speedPower);
@@ -183,6 +185,7 @@ int run(const Talvine::Options& options, const Talvine::SceneFolders& folders,
         if (std::exchange(state.cloudsRestarted, false)) {
             render.forgetLight();
         }
+        shell.keepRayForFrame();
         {
             // This run's own F12 screenshot is the whole scene, saved below without overwriting.
             const Talvine::RaylibScreenshotTurnedAway turnedAway;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <utility>
@@ -89,6 +90,7 @@ void Shell::handlePointer()
         return;
     }
     if (state.editing) {
+        rayPress.reset();
         PointerInput input;
         input.cursor = pointerInScene();
         input.leftPressed = IsMouseButtonPressed(MOUSE_BUTTON_LEFT);
@@ -103,6 +105,14 @@ void Shell::handlePointer()
         }
         return;
     }
+    if (state.showPhaseSpace && IsMouseButtonPressed(MOUSE_BUTTON_LEFT) && rayFromMap()) {
+        return;
+    }
+    const bool shift = IsKeyDown(KEY_LEFT_SHIFT) || IsKeyDown(KEY_RIGHT_SHIFT);
+    if (rayPress || (shift && IsMouseButtonPressed(MOUSE_BUTTON_LEFT))) {
+        aimRay(shift);
+        return;
+    }
     // A left click inside the room emits a ring there.
     if (IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
         if (const std::optional<Point2f> at = pointerInScene()) {
@@ -111,8 +121,73 @@ void Shell::handlePointer()
     }
 }
 
-void Shell::drawOnTop(int windowWidth, int windowHeight) const
+void Shell::aimRay(bool shift)
 {
+    // A drag shorter than this many scene pixels gives no direction.
+    constexpr float shortestAim = 4.0f;
+    const std::optional<Point2f> at = pointerInScene();
+    if (IsMouseButtonPressed(MOUSE_BUTTON_LEFT)) {
+        rayPress = at;
+        if (!at) {
+            notice.say("a ray starts inside the room: Shift and drag from there");
+        }
+        return;
+    }
+    if (!IsMouseButtonReleased(MOUSE_BUTTON_LEFT)) {
+        return;
+    }
+    const Point2f from = *std::exchange(rayPress, std::nullopt);
+    const Point2f aim = at ? Point2f{at->x - from.x, at->y - from.y} : Point2f{0.0f, 0.0f};
+    if (!shift || std::hypot(aim.x, aim.y) < shortestAim) {
+        notice.say("a ray: hold Shift and drag from its start the way it goes");
+        return;
+    }
+    if (!state.ray.launch(room, from, aim)) {
+        notice.say("a ray starts inside the room, outside the bodies");
+        return;
+    }
+    notice.say("a ray: Backspace clears it");
+}
+
+bool Shell::rayFromMap()
+{
+    const Vector2 cursor = GetMousePosition();
+    const std::optional<PhasePoint> point = phasePointAt(phasePanelBox(view.window()), {cursor.x, cursor.y});
+    if (!point) {
+        return false;
+    }
+    const std::optional<RayStart> start = rayFromWalls(room, point->along, point->sine);
+    if (!start || !state.ray.launch(room, start->at, start->way)) {
+        notice.say("no ray starts there: the room's wall there lies against a body or outside");
+        return true;
+    }
+    std::array<char, 96> text{};
+    std::snprintf(text.data(), text.size(), "a ray from %.3f along the walls at sine %.2f: Backspace clears it",
+                  static_cast<double>(point->along), static_cast<double>(point->sine));
+    notice.say(text.data());
+    return true;
+}
+
+void Shell::togglePhaseSpace()
+{
+    state.showPhaseSpace = !state.showPhaseSpace;
+    notice.say(state.showPhaseSpace ? "phase space: where along the room's walls particles meet them, and the sine "
+                                      "of their angle; a click there launches a ray"
+                                    : "phase space off");
+}
+
+void Shell::keepRayForFrame() { shownRay = state.ray.trail() ? state.ray.trail()->polyline() : std::vector<Point2f>{}; }
+
+void Shell::drawOnTop(int windowWidth, int windowHeight)
+{
+    for (std::size_t k = 1; k < shownRay.size(); ++k) {
+        const Point2f a = view.toWindow(shownRay[k - 1]);
+        const Point2f b = view.toWindow(shownRay[k]);
+        DrawLineV({a.x, a.y}, {b.x, b.y}, rayColour);
+    }
+    if (state.showPhaseSpace) {
+        phasePanel.draw(state.phaseMap, phasePanelBox(view.window()), state.ray.mapPoints());
+    }
     if (state.showFps) {
         drawTimeBesideCounter(state.time.seconds(Room::interval));
     }
@@ -147,6 +222,8 @@ void Shell::endFrame()
 
 void Shell::restartClouds()
 {
+    state.ray.forget();
+    state.phaseMap.clear();
     room.clearFields();
     room.addFields();
     state.time.restart();
@@ -198,6 +275,10 @@ void Shell::toggleEditing()
 
 void Shell::reset()
 {
+    if (state.ray.clear(room)) {
+        notice.say("ray cleared");
+        return;
+    }
     if (!state.editing) {
         // The corners as loaded or as last edited, not as turned since.
         room = loaded;
@@ -462,6 +543,8 @@ void Shell::handleMenuInput()
 void Shell::showScene(const std::vector<SceneFiles>& scenes, std::size_t index)
 {
     const SceneFiles& chosen = scenes[index];
+    state.ray.forget();
+    state.phaseMap.clear();
     Room fresh;
     fresh.loadRoom(chosen.roomPath);
     fresh.loadParticles(chosen.particlesPath);

@@ -10,6 +10,7 @@
 #include "click_rings.h"
 #include "loop_state.h"
 #include "notice.h"
+#include "phase_panel.h"
 #include "prompt.h"
 #include "render.h"
 #include "scene_editor.h"
@@ -38,15 +39,19 @@ public:
     void handleModalInput();
     // The mouse of this frame: editing in editing mode, else click rings.
     void handlePointer();
-    // The handles of editing mode, the list of scenes, the prompt and the notice, over the finished picture.
-    void drawOnTop(int windowWidth, int windowHeight) const;
+    // The ray's trail, the phase-space panel, the handles of editing mode, the list of scenes, the prompt and
+    // the notice, over the finished picture.
+    void drawOnTop(int windowWidth, int windowHeight);
     // One frame gone by.
     void endFrame();
+    // The ray's trail as it stands before this frame's updates start, to be drawn over the picture of that moment.
+    void keepRayForFrame();
 
     // Esc: drops what editing is drawing, else ends the run, asking first
     // when the scene has unsaved changes.
     void escape();
     void toggleEditing();
+    // Backspace: clears the ray if there is one, else restarts the scene at time 0.
     void reset();
     // Ctrl+S: saves one of the user's scenes under its own name, and asks a name for any other.
     void save();
@@ -76,6 +81,8 @@ public:
     void stepGlassIndexAtPointer();
     void toggleSmoothAtPointer();
     void toggleSurfaceAtPointer();
+    // G out of editing: the boundary map of the room's walls on or off.
+    void togglePhaseSpace();
 
     const Notice& currentNotice() const { return notice; }
     // What the foot of the window shows: the prompt, else the notice.
@@ -112,6 +119,10 @@ private:
     void writeScene(const std::string& name);
     void answered(Prompt::Outcome outcome);
     void handleMenuInput();
+    // Shift+drag outside editing: a ray from the press point along the drag.
+    void aimRay(bool shift);
+    // A click in the boundary map: a ray from that wall point at that angle. False outside the map.
+    bool rayFromMap();
 
     Room& room;
     LoopState& state;
@@ -130,6 +141,10 @@ private:
     std::optional<LeaveAsked> leaveAsked;
     // The list or a prompt had this frame's input: the pointer does nothing else.
     bool pointerTaken = false;
+    // Where a Shift+drag that launches a ray began, and the trail drawn this frame.
+    std::optional<Point2f> rayPress;
+    std::vector<Point2f> shownRay;
+    PhasePanel phasePanel;
 };
 
 } // namespace Talvine

@@ -24,12 +24,18 @@ void noteDevice(LoopState& state, bool queueMade)
 
 void makeUpdates(LoopState& state, Room& room, int updates)
 {
+    room.recordWallBounces(state.showPhaseSpace);
     for (int i = 0; i < updates; ++i) {
         const bool anyField = room.getFieldCount() > 0;
         room.updateFields();
+        if (state.showPhaseSpace) {
+            state.phaseMap.add(room.getCorners(), room.getWallBounces());
+        }
         noteDevice(state, anyField);
+        state.ray.follow(room);
         if (state.rotating) {
             room.rotateRoom(state.rotationStep);
+            state.ray.follow(room);
         }
     }
     state.time.countUpdates(updates, Room::interval < 0.0f);

@@ -10,16 +10,18 @@ namespace Talvine {
 
 namespace {
 
-// The typical lit pixel, heavier than half of them, goes to the shoulder's
-// middle (ParticleImage::showLight: x = 1 gives 0.5), so that folds ten and
-// a hundred times denser shine at 0.76 and 0.91 of their colour. It stays
-// where a lone particle shows between 0.06 and 0.8 of its colour (15 to 204
-// of 255): visible on the black, and in a crowd of hundreds of thousands the
-// rings and their folds still stand apart.
+// The typical lit pixel, heavier than half of them, goes high on the
+// shoulder (ParticleImage::showLight: x = sqrt 6 gives 0.71 of its colour),
+// so that a thin line, whose light the pixels around each particle share,
+// shines out, and folds ten and a hundred times denser at 0.89 and 0.96 of
+// their colour, their bloom around them. It stays where a lone particle's
+// whole light shows between 0.06 and 0.92 of its colour (15 to 234 of 255):
+// visible on the black, and in a crowd of hundreds of thousands the rings and
+// their folds still stand apart.
 constexpr double brightestShare = 0.5;
-constexpr float shoulderLight = 1.0f;
+constexpr float shoulderLight = 6.0f;
 constexpr float leastExposure = 1.0f / 256.0f;
-constexpr float mostExposure = 16.0f;
+constexpr float mostExposure = 128.0f;
 // It moves this share of the way to what the picture asks for a frame, in
 // stops, and not at all while it lies within the dead band of it.
 constexpr float followedShare = 0.2f;
@@ -28,17 +30,14 @@ constexpr float deadBand = 0.125f;
 // Long exposure lays the light of the frames before over the room in broad
 // bands that fade where particles passed: the typical lit pixel is then one
 // of a faint trail, and the exposure it asks for leaves the densest folds,
-// broad now, high on the shoulder, where the glow's halo (shaders/glow.fs
-// adds up to 5.5 times a broad patch's own light to it) takes them to the top
-// as flat patches of their full colour. Kept light is exposed for its densest
-// part instead: the heaviest 0.2 % of the lit pixels show at 0.9 / 6.5 of
-// their colour, so that a broad patch of them, its halo added, stays short of
-// the top, a denser one still shines brighter, and the trails fade below
-// them. Kept light is many frames' worth, and its exposure may go below the
-// least one (and stays below the most, which the lightest bin asks for 5.3).
+// broad now, high on the shoulder, flat patches of their full colour. Kept
+// light is exposed for its densest part instead: the heaviest 0.2 % of the
+// lit pixels, as a broad patch of them shows with its bloom, show at 0.9 of
+// their colour, so that a denser patch still shines brighter and the trails
+// fade below them. Kept light is many frames' worth, and its exposure is not
+// held within the least and the most.
 constexpr double heaviestKeptShare = 0.002;
-constexpr float broadPatchGlow = 5.5f;
-constexpr float heaviestKeptShown = 0.9f / (1.0f + broadPatchGlow);
+constexpr float heaviestKeptShown = 0.9f;
 
 // The weight of all but the heaviest `share` of the lit pixels, at the top of
 // its bin; nothing when no pixel is lit.
@@ -74,13 +73,13 @@ float exposureShowing(float weight, float shown)
 
 } // namespace
 
-void AutomaticExposure::follow(const std::uint32_t* bins, bool lightKept)
+void AutomaticExposure::follow(const std::uint32_t* bins, bool lightKept, float broadGain)
 {
     const std::optional<float> heavy = weightBelowHeaviest(bins, lightKept ? heaviestKeptShare : brightestShare);
     if (!heavy) {
         return;
     }
-    const float wanted = lightKept ? exposureShowing(*heavy, heaviestKeptShown)
+    const float wanted = lightKept ? exposureShowing(*heavy * broadGain, heaviestKeptShown)
                                    : std::clamp(shoulderLight / *heavy, leastExposure, mostExposure);
     if (exposure == 0.0f) {
         exposure = wanted;

@@ -13,8 +13,9 @@ public:
     // Follows the frame whose lit pixels are counted in `bins`, as
     // ParticleImage::getLightBins gives them; a frame with none changes
     // nothing. `lightKept` says that the light holds a share of the frames
-    // before (long exposure), whose densest part then decides.
-    void follow(const std::uint32_t* bins, bool lightKept = false);
+    // before (long exposure), whose densest part then decides, as a broad
+    // patch of it shows once the bloom grew its light `broadGain` times.
+    void follow(const std::uint32_t* bins, bool lightKept = false, float broadGain = 1.0f);
     // The exposure in force: the automatic one (1 before any lit frame), times
     // 2 to the power of the stops the user added.
     float withStops(float stops) const;

@@ -1,4 +1,4 @@
-// The round glow of the blurred picture: the frame halved, blurred along x
+// The round glow of the solid look's blurred picture: the frame halved, blurred along x
 // and then along y at half size, and added to the sharp frame. Every step
 // runs over the tiles of the frame that the walls, the particles and their
 // glow can light; the rest of its target is black.

@@ -93,26 +93,41 @@ void RenderResources::drawFrame(const Room& room, const Scenery& scenery, bool b
                                 const std::function<void()>& roomReleased)
 {
     pictureKept = std::exchange(keepPicture, false);
-    const bool blurred = blurOn && glow.works();
-    // Light through the glow goes up straight into the scene's target, with
-    // the walls added over it: it needs no pass of its own.
-    const bool lightIntoScene = blurred && look == Look::light;
-    if (blurred && !lightIntoScene) {
-        // The clear goes to the rasteriser on its own, which then clears the
-        // frame while the device draws the particles.
-        clearScene();
-    }
-    if (!prepareParticles(room, look, lightIntoScene) && lightIntoScene) {
-        clearScene();
-    }
-    if (roomReleased) {
-        roomReleased();
-    }
-    if (blurred) {
-        drawBlurred(scenery, showWalls, look, lightIntoScene);
+    // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
+    const bool withWalls = showWalls || !blurOn;
+    if (look == Look::light && needsDevice(room)) {
+        // The device makes the whole picture, its bloom and walls in it, from
+        // the light it took of the room: one texture a frame.
+        takeLight(room);
+        showLight(scenery, withWalls, blurOn);
+        if (roomReleased) {
+            roomReleased();
+        }
+        phaseDone(FramePhase::upload);
+        beginPicture();
+        ClearBackground(BLACK);
+        // Over the black, the picture's pixels as they are: blending would change none and read every one.
+        rlDisableColorBlend();
+        drawLitRuns(lightTexture.get(), litParticles, false);
+        rlDrawRenderBatchActive();
+        rlEnableColorBlend();
+        endPicture();
     } else {
-        // Hiding the walls is a choice of the blurred picture, also when it has to go without the blur.
-        drawDirect(scenery, showWalls || !blurOn, look);
+        const bool blurred = blurOn && glow.works();
+        if (blurred) {
+            // The clear goes to the rasteriser on its own, which then clears the
+            // frame while the device draws the particles.
+            clearScene();
+        }
+        prepareParticles(room);
+        if (roomReleased) {
+            roomReleased();
+        }
+        if (blurred) {
+            drawBlurred(scenery, showWalls);
+        } else {
+            drawDirect(scenery, withWalls);
+        }
     }
     phaseDone(FramePhase::glow);
     finishFrame(showFps, onTop);
@@ -121,11 +136,17 @@ void RenderResources::drawFrame(const Room& room, const Scenery& scenery, bool b
 
 void RenderResources::drawScene(const Room& room, const Scenery& scenery, bool withWalls, Look look)
 {
-    prepareParticles(room, look, false);
+    if (look == Look::light && needsDevice(room)) {
+        takeLight(room);
+        showLight(scenery, withWalls, false);
+        drawParticles(look);
+        return;
+    }
+    prepareParticles(room);
     if (withWalls) {
         drawWalls(scenery);
     }
-    drawParticles(look);
+    drawParticles(Look::solid);
 }
 
 void RenderResources::clearScene()
@@ -135,53 +156,86 @@ void RenderResources::clearScene()
     EndTextureMode();
 }
 
-// The device draws every particle into a frame-sized image, uploaded as one
-// texture (the light into the scene's target when intoScene); false when
-// there was nothing to draw.
-bool RenderResources::prepareParticles(const Room& room, Look look, bool intoScene)
+// The device draws every particle's mark into a frame-sized image, uploaded
+// as one texture.
+void RenderResources::prepareParticles(const Room& room)
 {
-    // Light kept from before the solid marks came between would be stale.
+    litParticles.clear();
+    if (!needsDevice(room)) {
+        return;
+    }
+    noteLook(Look::solid);
+    room.drawMarks(particles);
+    marksTexture.update(particles.getMarks());
+    phaseDone(FramePhase::marks);
+    LitTiles::lightSpansOf(particles, {&litParticles});
+}
+
+// A room that has held no particle yet needs no device: the walls alone show
+// without one, as they always have, in either look.
+bool RenderResources::needsDevice(const Room& room) const
+{
+    return particles.getLitSegments() != nullptr || holdsParticles(room);
+}
+
+// Light kept from before the solid marks came between would be stale.
+void RenderResources::noteLook(Look look)
+{
     if (look != lastLook) {
         lightForgotten = true;
         lastLook = look;
     }
-    // A room that has held no particle yet needs no device: the walls alone
-    // show without one, as they always have.
-    litParticles.clear();
-    if (particles.getLitSegments() == nullptr && !holdsParticles(room)) {
-        return false;
-    }
-    if (look == Look::solid) {
-        room.drawMarks(particles);
-        marksTexture.update(particles.getMarks());
-    } else {
-        drawLight(room, intoScene);
-    }
-    phaseDone(FramePhase::marks);
-    // Light in the scene's target is drawn by no pass of its own, so it needs no tiles.
-    if (!intoScene) {
-        LitTiles::lightSpansOf(particles, {&litParticles});
-    }
-    return true;
 }
 
-void RenderResources::drawLight(const Room& room, bool intoScene)
+// The light of the room's particles, added on the device to what the image
+// keeps, which the exposure follows.
+void RenderResources::takeLight(const Room& room)
 {
+    noteLook(Look::light);
     // Paths drawn forward in time would be walked back over as ghosts.
     const bool timeForward = Room::interval >= 0.0f;
-    const bool keepEarlier = longExposure && !lightForgotten && timeForward == timeWasForward;
-    room.addLight(particles, keepEarlier ? keptLightShare : 0.0f);
+    lightKept = longExposure && !lightForgotten && timeForward == timeWasForward;
+    room.addLight(particles, lightKept ? keptLightShare : 0.0f);
     lightForgotten = false;
     timeWasForward = timeForward;
-    exposure.follow(particles.getLightBins(), keepEarlier);
-    // Tone mapped on the device, the light goes up in 8 bits a channel, a
-    // quarter of its floats, and is drawn without a shader of its own.
-    particles.showLight(getExposure(), intoScene ? ParticleImage::Rows::fromBottom : ParticleImage::Rows::fromTop);
-    UpdateTexture(intoScene ? sceneTarget.texture : lightTexture.get(), particles.getShownLight());
 }
 
-// The particles' texture over the walls, where it lit anything: solid marks
-// cover the walls, light adds to them.
+// The light look's picture, made by the device from the light taken: its
+// bloom when `bloom`, the tone mapping and the walls (when withWalls),
+// uploaded as one texture, drawn over the tiles where it is not black.
+void RenderResources::showLight(const Scenery& scenery, bool withWalls, bool bloom)
+{
+    exposure.follow(particles.getLightBins(), lightKept, bloom ? ParticleImage::bloomGain() : 1.0f);
+    setPictureScenery(scenery, withWalls);
+    particles.showLight(getExposure(), bloom);
+    phaseDone(FramePhase::marks);
+    lightTexture.update(particles.getShownLight());
+    litParticles.clear();
+    LitTiles::lightSpansOf(particles, {&litParticles});
+}
+
+// The walls' lines and the glass's fill, in their colours' bytes, for the device to draw.
+void RenderResources::setPictureScenery(const Scenery& scenery, bool withWalls)
+{
+    std::vector<ParticleImage::Line> lines;
+    std::vector<ParticleImage::Run> runs;
+    const auto bytesOf = [](Color c) {
+        return static_cast<std::uint32_t>(c.r) | static_cast<std::uint32_t>(c.g) << 8 |
+               static_cast<std::uint32_t>(c.b) << 16 | static_cast<std::uint32_t>(c.a) << 24;
+    };
+    if (withWalls) {
+        for (const PixelRun& run : glassRuns(scenery, frameWidth, frameHeight)) {
+            runs.push_back({run.row, run.left, run.right, bytesOf(glassFillColour)});
+        }
+        forEachWall(scenery, [&](Point2f from, Point2f to, Color colour) {
+            lines.push_back({from, to, bytesOf(colour)});
+        });
+    }
+    particles.setScenery(std::move(lines), std::move(runs));
+}
+
+// The particles' texture where it lit anything: solid marks cover the walls;
+// the light look's picture, its walls in it, adds to what the target holds.
 void RenderResources::drawParticles(Look look)
 {
     if (look == Look::solid) {
@@ -232,19 +286,11 @@ bool RenderResources::savePicture(const std::string& path) const
 
 // Scene into sceneTarget, then the glow's steps from it; their glow added to
 // the sharp scene onto the window.
-void RenderResources::drawBlurred(const Scenery& scenery, bool showWalls, Look look, bool lightInScene)
+void RenderResources::drawBlurred(const Scenery& scenery, bool showWalls)
 {
-    // Over the cleared sceneTarget, or over the light in it, which adds to the walls.
+    // Over the cleared sceneTarget.
     BeginTextureMode(sceneTarget);
-    if (lightInScene) {
-        BeginBlendMode(BLEND_ADDITIVE);
-        if (showWalls) {
-            drawWallLines(scenery);
-        }
-        EndBlendMode();
-    } else {
-        drawSceneWithMarksShader(scenery, showWalls, look);
-    }
+    drawSceneWithMarksShader(scenery, showWalls);
     EndTextureMode();
     phaseDone(FramePhase::upload);
 
@@ -256,11 +302,11 @@ void RenderResources::drawBlurred(const Scenery& scenery, bool showWalls, Look l
     endPicture();
 }
 
-void RenderResources::drawDirect(const Scenery& scenery, bool withWalls, Look look)
+void RenderResources::drawDirect(const Scenery& scenery, bool withWalls)
 {
     beginPicture();
     ClearBackground(BLACK);
-    drawSceneWithMarksShader(scenery, withWalls, look);
+    drawSceneWithMarksShader(scenery, withWalls);
     phaseDone(FramePhase::upload);
     endPicture();
 }
@@ -268,12 +314,12 @@ void RenderResources::drawDirect(const Scenery& scenery, bool withWalls, Look lo
 // The marks shader gives each wall line its vertex colour, the pixels of the
 // default shader without its fetch of a white texel for every fragment. One
 // that did not compile would draw nothing, so the default shader stays then.
-void RenderResources::drawSceneWithMarksShader(const Scenery& scenery, bool withWalls, Look look)
+void RenderResources::drawSceneWithMarksShader(const Scenery& scenery, bool withWalls)
 {
     if (withWalls) {
         drawWallLines(scenery);
     }
-    drawParticles(look);
+    drawParticles(Look::solid);
 }
 
 void RenderResources::drawWallLines(const Scenery& scenery)

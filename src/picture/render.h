@@ -1,5 +1,6 @@
 // Frame rendering: the render textures and shaders of the window, and the
-// drawing of one frame, straight to the window or through the two blur passes.
+// drawing of one frame: in the solid look straight to the window or through
+// the glow's passes, in the light look as the one picture the device made.
 #pragma once
 
 #include "exposure.h"
@@ -57,7 +58,8 @@ public:
     RenderResources& operator=(const RenderResources&) = delete;
 
     // Draws one whole frame, from the blur passes to EndDrawing, which paces it.
-    // A blur shader that did not compile makes the blurred frame a direct one.
+    // A blur shader that did not compile makes the solid look's blurred frame a
+    // direct one; the light look's bloom is the device's and needs none.
     // roomReleased runs as soon as the frame has taken from the room what it
     // needs (its particles' image is drawn), and the frame reads it no more;
     // onTop runs last before EndDrawing, over the finished picture and counter.
@@ -89,13 +91,17 @@ public:
     bool savePicture(const std::string& path) const;
 
 private:
-    void drawBlurred(const Scenery& scenery, bool showWalls, Look look, bool lightInScene);
-    void drawDirect(const Scenery& scenery, bool withWalls, Look look);
-    void drawSceneWithMarksShader(const Scenery& scenery, bool withWalls, Look look);
+    void drawBlurred(const Scenery& scenery, bool showWalls);
+    void drawDirect(const Scenery& scenery, bool withWalls);
+    void drawSceneWithMarksShader(const Scenery& scenery, bool withWalls);
     void drawWallLines(const Scenery& scenery);
     void clearScene();
-    bool prepareParticles(const Room& room, Look look, bool intoScene);
-    void drawLight(const Room& room, bool intoScene);
+    bool needsDevice(const Room& room) const;
+    void prepareParticles(const Room& room);
+    void noteLook(Look look);
+    void takeLight(const Room& room);
+    void showLight(const Scenery& scenery, bool withWalls, bool bloom);
+    void setPictureScenery(const Scenery& scenery, bool withWalls);
     void drawParticles(Look look);
     void phaseDone(FramePhase phase);
     void beginPicture();
@@ -116,6 +122,7 @@ private:
     float exposureStops = 0.0f;
     bool longExposure = false;
     bool lightForgotten = true;
+    bool lightKept = false; // the light taken last holds a share of the frames before
     bool timeWasForward = true;
     Look lastLook = Look::solid;
     bool keepPicture = false;

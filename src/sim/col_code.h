@@ -12,6 +12,10 @@
 
 namespace Talvine {
 
+namespace Kernels {
+struct BounceLog; // kernels/bounce_log.h
+} // namespace Kernels
+
 class ParticleField::ColCode {
 public:
     struct Rgba {
@@ -56,6 +60,8 @@ public:
     // moveParticles and the room's safety net. The fused update of the room's
     // arrays (room_arrays.h) gives the same bits.
     void collideAndMoveByReference(const Scenery& scenery);
+    // The same, with the meetings with the room's own walls in the log.
+    void collideAndMoveByReference(const Scenery& scenery, const Kernels::BounceLog& log);
     // The clock, fading and death of one update, after its particles have moved.
     void advanceClock();
 };

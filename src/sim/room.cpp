@@ -56,6 +56,8 @@ struct Room::ImplRoom {
     std::vector<Body> bodies;
     std::vector<SourceOrigin> origins; // one per source, in the same order
     RoomUpdate update;                 // the fields' update and its device memory, not copied with the room
+    bool recordBounces = false;
+    WallBounces bounces; // of the last update that recorded
 };
 
 namespace {
@@ -390,6 +392,11 @@ void Room::setSources(std::vector<fieldInfo> edited)
 
 void Room::clearFields() { fields.clear(); }
 
+void Room::removeField(int index)
+{
+    fields.erase(fields.begin() + static_cast<std::ptrdiff_t>(checkedFieldIndex(index, fields.size())));
+}
+
 void Room::initField(fieldInfo source)
 {
     requireLive(impl);
@@ -432,12 +439,27 @@ const std::vector<Room::fieldInfo>& Room::getSources() const { return sources; }
 void Room::updateFields()
 {
     ImplRoom& room = liveImpl(impl);
-    if (fields.empty())
+    if (fields.empty()) {
+        room.bounces = {};
         return;
+    }
     // Every field meets the corners as they are now.
-    namingTheSourcesWhenMemoryRunsOut(room.origins, [&] { room.update.updateFields(fields, getScenery()); });
+    WallBounces* const bounces = room.recordBounces ? &room.bounces : nullptr;
+    namingTheSourcesWhenMemoryRunsOut(room.origins, [&] { room.update.updateFields(fields, getScenery(), bounces); });
     std::erase_if(fields, [](const ParticleField& field) { return field.isDead(); });
 }
+
+void Room::recordWallBounces(bool on)
+{
+    ImplRoom& room = liveImpl(impl);
+    room.recordBounces = on;
+    if (!on)
+        room.bounces = {};
+}
+
+bool Room::recordsWallBounces() const { return liveImpl(impl).recordBounces; }
+
+const WallBounces& Room::getWallBounces() const { return liveImpl(impl).bounces; }
 
 void Room::rotateRoom(float degrees)
 {

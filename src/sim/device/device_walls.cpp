@@ -155,6 +155,39 @@ Kernels::Wall wallsOfBody(const Body& body)
     return like;
 }
 
+bool boxesMeet(const Kernels::Wall& a, const Kernels::Wall& b)
+{
+    const auto apart = [](float lowA, float highA, float lowB, float highB) {
+        return static_cast<double>(lowA) > highB + Geometry::alongTolerance ||
+               static_cast<double>(lowB) > highA + Geometry::alongTolerance;
+    };
+    return !apart(std::min(a.start.x, a.end.x), std::max(a.start.x, a.end.x), std::min(b.start.x, b.end.x),
+                  std::max(b.start.x, b.end.x)) &&
+           !apart(std::min(a.start.y, a.end.y), std::max(a.start.y, a.end.y), std::min(b.start.y, b.end.y),
+                  std::max(b.start.y, b.end.y));
+}
+
+// A wall of glass that lies along a mirror's or an absorber's, the room's
+// included, is that wall, flat, to the particles that meet it: the glass's
+// inside mirrors or absorbs there, and what it mirrors stays in the glass.
+// Its body keeps it for the inside test of its glass.
+void backGlassWithWallsAlongIt(WallList& list)
+{
+    for (std::size_t k = list.glassFirst; k < list.glassEnd; ++k) {
+        Kernels::Wall& glass = list.walls[k];
+        for (std::size_t j = 0; j < list.walls.size(); ++j) {
+            const Kernels::Wall& other = list.walls[j];
+            if ((j >= list.glassFirst && j < list.glassEnd) || !boxesMeet(glass, other) ||
+                !Geometry::liesAlong(glass.start, glass.end, other.start, other.end))
+                continue;
+            glass.glass = 0;
+            glass.absorbs = other.absorbs;
+            glass.smooth = 0;
+            break;
+        }
+    }
+}
+
 std::vector<Geometry::Edge> edgesOf(const WallList& list)
 {
     std::vector<Geometry::Edge> edges;
@@ -172,6 +205,7 @@ WallList wallListOf(const Scenery& scenery)
     Kernels::Wall roomWall{};
     roomWall.orientation = Geometry::orientationOf(scenery.corners);
     appendChain(list, scenery.corners, roomWall, scenery.smooth);
+    list.roomWalls = list.walls.size();
     for (const Body& body : scenery.bodies)
         if (Geometry::keepsParticlesOut(body))
             appendChain(list, body.corners, wallsOfBody(body), body.smooth);
@@ -184,6 +218,7 @@ WallList wallListOf(const Scenery& scenery)
     for (const Body& body : scenery.bodies)
         if (!Geometry::keepsParticlesOut(body) && body.surface != Surface::glass)
             appendChain(list, body.corners, wallsOfBody(body), body.smooth);
+    backGlassWithWallsAlongIt(list);
     return list;
 }
 
@@ -191,8 +226,9 @@ WallList wallListOf(const PointList& corners) { return wallListOf(Scenery{corner
 
 Kernels::RoomWalls roomWallsOf(const Kernels::Wall* walls, const WallList& list)
 {
-    return {walls, list.walls.size(), list.roomEdges, everyWallOf(static_cast<std::uint32_t>(list.walls.size())),
-            Room::velocity};
+    return {walls,          list.walls.size(),
+            list.roomEdges, everyWallOf(static_cast<std::uint32_t>(list.walls.size())),
+            Room::velocity, {nullptr, nullptr, 0, list.roomWalls}};
 }
 
 WallGrid gridOf(const WallList& list) { return WallGrid(edgesOf(list), list.roomEdges); }

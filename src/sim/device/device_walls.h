@@ -21,6 +21,7 @@ namespace Talvine {
 // otherwise. A scenery of corners alone gives the walls of those corners.
 struct WallList {
     std::vector<Kernels::Wall> walls;
+    std::size_t roomWalls = 0; // the room's own, first in the list
     std::size_t roomEdges = 0;
     // The glass's walls, body after body, between the closed bodies' and the chains'.
     std::size_t glassFirst = 0;
@@ -29,7 +30,7 @@ struct WallList {
 WallList wallListOf(const Scenery& scenery);
 WallList wallListOf(const PointList& corners);
 // The walls as the fused update reads them from an array of them, every step
-// tested against every wall.
+// tested against every wall, with a bounce log that records nothing.
 Kernels::RoomWalls roomWallsOf(const Kernels::Wall* walls, const WallList& list);
 // The grid over the walls, its rows listing those that bound the room.
 WallGrid gridOf(const WallList& list);

@@ -32,12 +32,14 @@ std::size_t RoomArrays::prepareFields(sycl::queue& queue)
     return blocks;
 }
 
-void RoomArrays::submitUpdateFields(sycl::queue& queue, const Scenery& scenery)
+void RoomArrays::submitUpdateFields(sycl::queue& queue, const Scenery& scenery, Kernels::BounceLog log)
 {
     const std::size_t blocks = prepareFields(queue);
     if (blocks == 0)
         return;
-    const Kernels::RoomWalls room = walls.of(queue, scenery);
+    Kernels::RoomWalls room = walls.of(queue, scenery);
+    log.roomWalls = room.log.roomWalls;
+    room.log = log;
     Device::submitKernel(queue, blocks,
                          Device::onLanesInUse(Kernels::updateFields{room, fieldTable.get(), fieldCount}));
 }

@@ -26,7 +26,8 @@ public:
 
     // Submits the update of the records against the walls of the scenery,
     // without waiting; each record's particles change only in completePasses.
-    void submitUpdateFields(sycl::queue& queue, const Scenery& scenery);
+    // The meetings with the room's own walls go into the log.
+    void submitUpdateFields(sycl::queue& queue, const Scenery& scenery, Kernels::BounceLog log);
     // Submits the sweep of the records' particles after the walls turned from
     // `before` to `after` about center (by the angle of this sine and cosine),
     // without waiting, with both wall lists copied once for all fields. Throws

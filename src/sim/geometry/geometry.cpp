@@ -1,8 +1,9 @@
-// The host side of the room's geometry: the orientation of a corner list and
-// a point inside it.
+// The host side of the room's geometry: the orientation of a corner list, a
+// point inside it, and whether a wall lies along another.
 #include "geometry/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,20 @@ bool insideScenery(const Scenery& scenery, Point2f p)
         if (keepsParticlesOut(body))
             inside = inside != insideCorners(body.corners, p);
     return inside;
+}
+
+bool liesOn(Point2f p, Point2f c, Point2f d)
+{
+    const double wallX = static_cast<double>(d.x) - c.x;
+    const double wallY = static_cast<double>(d.y) - c.y;
+    const double length = std::hypot(wallX, wallY);
+    if (!(length > 0.0))
+        return std::hypot(static_cast<double>(p.x) - c.x, static_cast<double>(p.y) - c.y) <= alongTolerance;
+    const double offsetX = static_cast<double>(p.x) - c.x;
+    const double offsetY = static_cast<double>(p.y) - c.y;
+    const double across = (wallX * offsetY - wallY * offsetX) / length;
+    const double along = (wallX * offsetX + wallY * offsetY) / length;
+    return std::fabs(across) <= alongTolerance && along >= -alongTolerance && along <= length + alongTolerance;
 }
 
 float orientationOf(const PointList& corners)

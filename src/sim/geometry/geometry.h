@@ -75,6 +75,17 @@ inline bool keepsParticlesOut(const Body& body) { return body.closed && body.sur
 // out: the even-odd rule over the walls of both. Host code.
 bool insideScenery(const Scenery& scenery, Point2f p);
 
+// How far a glass wall may lie from a mirror's or an absorber's and still lie
+// along it, in px: far more than the rounding that turning the room gives
+// their corners apart, far less than anything drawn.
+inline constexpr double alongTolerance = 0.01;
+
+// p lies on the segment cd, within alongTolerance of it. Host code.
+bool liesOn(Point2f p, Point2f c, Point2f d);
+
+// The wall ab lies along the wall cd: both its ends lie on it. Host code.
+inline bool liesAlong(Point2f a, Point2f b, Point2f c, Point2f d) { return liesOn(a, c, d) && liesOn(b, c, d); }
+
 // +1 when a closed list runs anticlockwise with y up (the room lies to the left
 // of each wall), -1 when it runs the other way, 0 for an open list or no area.
 // Host code: the area is summed in double.

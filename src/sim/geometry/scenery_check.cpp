@@ -2,8 +2,10 @@
 // closed and of an index it can have, and walls that neither cross nor touch
 // the room's or each other's, nor their own list's, with every body inside the
 // room and none inside a closed body (glass is one); and whether the room's
-// own walls keep clear of each other. Decided exactly, with the side test the
-// update crosses walls by.
+// own walls keep clear of each other. Glass may lie against the room's walls
+// and against mirrors and absorbers, a wall of it along one of theirs. Decided
+// exactly, with the side test the update crosses walls by, except how near a
+// wall of glass must lie to another to lie along it.
 #include "geometry/scenery_check.h"
 
 #include "files/input_file.h"
@@ -49,6 +51,90 @@ bool chainsTouch(const PointList& first, const PointList& second)
             if (segmentsTouch(first[i - 1], first[i], second[k - 1], second[k]))
                 return true;
     return false;
+}
+
+// Whether the wall of the glass from corner i - 1 to corner i lies along a wall of the chain.
+bool alongTheChain(const PointList& glass, std::size_t i, const PointList& chain)
+{
+    for (std::size_t k = 1; k < chain.size(); ++k)
+        if (Geometry::liesAlong(glass[i - 1], glass[i], chain[k - 1], chain[k]))
+            return true;
+    return false;
+}
+
+// Whether the closed glass meets the walls of a mirror or an absorber (the
+// room's included) other than where it lies against them. A wall of the
+// glass may lie along one of theirs, and a wall of the glass may end at a
+// corner of such a wall and leave it on the glass's side.
+bool glassTouches(const PointList& glass, const PointList& chain)
+{
+    const int insideSide = static_cast<int>(Geometry::orientationOf(glass));
+    const std::size_t walls = glass.size() - 1;
+    // The wall before corner i, of walls counted from 1, and the one after it, going round.
+    const auto before = [&](std::size_t i) { return i == 0 ? walls : i; };
+    const auto after = [&](std::size_t i) { return i == walls ? 1 : i + 1; };
+    for (std::size_t i = 1; i < glass.size(); ++i) {
+        if (alongTheChain(glass, i, chain))
+            continue;
+        for (std::size_t k = 1; k < chain.size(); ++k) {
+            if (!segmentsTouch(glass[i - 1], glass[i], chain[k - 1], chain[k]))
+                continue;
+            // Leaving the corner where a wall along the chain ends, into the glass's side of that wall.
+            const auto leaves = [&](std::size_t corner, std::size_t lying, Point2f far) {
+                return Geometry::liesOn(glass[corner], chain[k - 1], chain[k]) && alongTheChain(glass, lying, chain) &&
+                       Geometry::orientation(glass[lying - 1], glass[lying], far) == insideSide;
+            };
+            if (leaves(i - 1, before(i - 1), glass[i]) || leaves(i, after(i), glass[i - 1]))
+                continue;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether two bodies meet: glass and a mirror or an absorber may lie against each other.
+bool bodiesTouch(const Body& one, const Body& other)
+{
+    const bool oneGlass = one.surface == Surface::glass;
+    const bool otherGlass = other.surface == Surface::glass;
+    if (oneGlass && !otherGlass)
+        return glassTouches(one.corners, other.corners);
+    if (otherGlass && !oneGlass)
+        return glassTouches(other.corners, one.corners);
+    return chainsTouch(one.corners, other.corners);
+}
+
+// A point of the body that lies on no other's walls nor the room's, where
+// its walls may touch theirs (glass against a mirror): inside a closed body,
+// on an open chain the middle of its first wall that meets none of theirs.
+// Its first corner where there is no such point, as for a body that touches
+// nothing: all its points lie on one side of the others' walls.
+Point2f pointOf(const Scenery& scenery, std::size_t index)
+{
+    const Body& body = scenery.bodies[index];
+    if (body.closed) {
+        const std::optional<Point2f> inside = Geometry::pointInside(body.corners);
+        return inside ? *inside : body.corners.front();
+    }
+    const auto meetsAny = [&](Point2f a, Point2f b) {
+        const auto meets = [&](const PointList& chain) {
+            for (std::size_t k = 1; k < chain.size(); ++k)
+                if (segmentsTouch(a, b, chain[k - 1], chain[k]))
+                    return true;
+            return false;
+        };
+        if (meets(scenery.corners))
+            return true;
+        for (std::size_t other = 0; other < scenery.bodies.size(); ++other)
+            if (other != index && meets(scenery.bodies[other].corners))
+                return true;
+        return false;
+    };
+    const PointList& corners = body.corners;
+    for (std::size_t i = 1; i < corners.size(); ++i)
+        if (!meetsAny(corners[i - 1], corners[i]))
+            return {(corners[i - 1].x + corners[i].x) / 2.0f, (corners[i - 1].y + corners[i].y) / 2.0f};
+    return corners.front();
 }
 
 // The sign of b - a along one axis, exactly: -1, 0 or +1.
@@ -186,17 +272,19 @@ std::optional<BodyFault> bodyFault(const Scenery& scenery, std::size_t index)
         return BodyFault{std::move(*flaw), std::nullopt};
     if (std::optional<std::string> flaw = crossingFlaw(body.corners, body.closed))
         return BodyFault{std::move(*flaw), std::nullopt};
-    if (chainsTouch(body.corners, scenery.corners))
+    const bool glass = body.surface == Surface::glass;
+    if (glass ? glassTouches(body.corners, scenery.corners) : chainsTouch(body.corners, scenery.corners))
         return BodyFault{"it crosses or touches the room's walls", std::nullopt};
-    if (!insideCorners(scenery.corners, body.corners.front()))
+    const Point2f own = pointOf(scenery, index);
+    if (!insideCorners(scenery.corners, own))
         return BodyFault{"it lies outside the room", std::nullopt};
     for (std::size_t other = 0; other < index; ++other) {
         const Body& earlier = scenery.bodies[other];
-        if (chainsTouch(body.corners, earlier.corners))
+        if (bodiesTouch(body, earlier))
             return BodyFault{"it crosses or touches", other};
-        if (earlier.closed && insideCorners(earlier.corners, body.corners.front()))
+        if (earlier.closed && insideCorners(earlier.corners, own))
             return BodyFault{"it lies inside", other};
-        if (body.closed && insideCorners(body.corners, earlier.corners.front()))
+        if (body.closed && insideCorners(body.corners, pointOf(scenery, other)))
             return BodyFault{"it holds", other};
     }
     return std::nullopt;

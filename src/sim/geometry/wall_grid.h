@@ -86,34 +86,34 @@ inline float marginOf(Point2f start, Point2f vector)
 }
 
 // The cell of a coordinate, clamped to [0, cells); -1 below the grid, cells
-// above it. x is already in cells from the origin; NaN gives cells.
+// above it. x is already in cells from the origin; NaN gives cells. Clamped
+// before the conversion, without branches, so that a loop over lanes runs on
+// vector instructions.
 inline std::int32_t cellOf(float x, std::int32_t cells)
 {
-    if (x < 0.0f)
-        return -1;
-    if (!(x < static_cast<float>(cells)))
-        return cells;
-    return static_cast<std::int32_t>(x);
+    const float bound = static_cast<float>(cells);
+    const float clamped = x < 0.0f ? -1.0f : x < bound ? x : bound;
+    return static_cast<std::int32_t>(clamped);
 }
 
 } // namespace WallGridSlack
 
-// The cells that the step from position reaches.
-inline CellSpan cellsReached(const WallGridView& grid, Point2f position, Point2f step)
+// The cells that the step from position reaches in a grid that has cells,
+// everyWall set where the grid cannot narrow the step down; computed without
+// branches, so that a loop over lanes runs on vector instructions.
+inline CellSpan spanOfStep(const WallGridView& grid, Point2f position, Point2f step)
 {
     using WallGridSlack::cellOf;
     using WallGridSlack::magnitude;
-    if (grid.columns == 0)
-        return {0, -1, 0, -1, true};
     const float reach = WallGridSlack::marginOf(position, step) + grid.originSlack;
     const Point2f end{position.x + step.x, position.y + step.y};
-    const float low[2] = {(position.x < end.x ? position.x : end.x) - reach,
-                          (position.y < end.y ? position.y : end.y) - reach};
-    const float high[2] = {(position.x < end.x ? end.x : position.x) + reach,
-                           (position.y < end.y ? end.y : position.y) + reach};
-    // A NaN or infinite box says nothing about where the step goes.
-    if (!(magnitude(high[0] - low[0]) + magnitude(high[1] - low[1]) < 3.0e38f))
-        return {0, -1, 0, -1, true};
+    // Each end grown before the choice of the lower and the higher, which
+    // rounding, being monotonic, leaves the same as growing the chosen one,
+    // so that no arithmetic hangs on a comparison.
+    const auto lower = [](float a, float b) { return a < b ? a : b; };
+    const auto higher = [](float a, float b) { return a < b ? b : a; };
+    const float low[2] = {lower(position.x - reach, end.x - reach), lower(position.y - reach, end.y - reach)};
+    const float high[2] = {higher(position.x + reach, end.x + reach), higher(position.y + reach, end.y + reach)};
     const float origin[2] = {grid.origin.x, grid.origin.y};
     const std::int32_t cells[2] = {grid.columns, grid.rows};
     std::int32_t first[2];
@@ -124,10 +124,21 @@ inline CellSpan cellsReached(const WallGridView& grid, Point2f position, Point2f
         first[axis] = from < 0 ? 0 : from;
         last[axis] = to >= cells[axis] ? cells[axis] - 1 : to;
     }
-    const std::int64_t reached = static_cast<std::int64_t>(last[0] - first[0] + 1) * (last[1] - first[1] + 1);
-    if (first[0] <= last[0] && first[1] <= last[1] && reached > WallGridView::mostCellsPerStep)
+    // A NaN or infinite box says nothing about where the step goes.
+    const bool unbounded = !(magnitude(high[0] - low[0]) + magnitude(high[1] - low[1]) < 3.0e38f);
+    // At most some 520 cells across and up: the product fits.
+    const std::int32_t reached = (last[0] - first[0] + 1) * (last[1] - first[1] + 1);
+    const bool tooMany = (first[0] <= last[0]) & (first[1] <= last[1]) & (reached > WallGridView::mostCellsPerStep);
+    return {first[0], last[0], first[1], last[1], static_cast<bool>(unbounded | tooMany)};
+}
+
+// The cells that the step from position reaches.
+inline CellSpan cellsReached(const WallGridView& grid, Point2f position, Point2f step)
+{
+    if (grid.columns == 0)
         return {0, -1, 0, -1, true};
-    return {first[0], last[0], first[1], last[1], false};
+    const CellSpan span = spanOfStep(grid, position, step);
+    return span.everyWall ? CellSpan{0, -1, 0, -1, true} : span;
 }
 
 // Calls visit(k) for each wall k listed in the span's cells, cell by cell, in
@@ -151,19 +162,64 @@ void forEachWallIn(const WallGridView& grid, const CellSpan& span, const Visit& 
     }
 }
 
+// Whether the cells from firstCell up to endCell, not included, list no wall:
+// the cells of a row lie together in the lists, so one comparison of their
+// offsets tells. Within the grid's 520 or so cells across and up, the cell
+// numbers fit.
+inline bool noWallIn(const WallGridView& grid, std::int32_t firstCell, std::int32_t endCell)
+{
+    return grid.cellStarts[firstCell] == grid.cellStarts[endCell];
+}
+
 // Whether the span lists any wall at all.
 inline bool anyWallIn(const WallGridView& grid, const CellSpan& span)
 {
     if (span.everyWall)
         return grid.wallCount > 0;
     for (std::int32_t row = span.firstRow; row <= span.lastRow; ++row) {
-        const std::size_t rowCell = static_cast<std::size_t>(row) * static_cast<std::size_t>(grid.columns);
-        const std::size_t first = rowCell + static_cast<std::size_t>(span.firstColumn);
-        const std::size_t last = rowCell + static_cast<std::size_t>(span.lastColumn);
-        if (span.firstColumn <= span.lastColumn && grid.cellStarts[first] != grid.cellStarts[last + 1])
+        const std::int32_t rowCell = row * grid.columns;
+        if (span.firstColumn <= span.lastColumn &&
+            !noWallIn(grid, rowCell + span.firstColumn, rowCell + span.lastColumn + 1))
             return true;
     }
     return false;
+}
+
+// Whether a step in a grid that has cells reaches only cells that list no
+// wall (no anyWallIn of its cellsReached), so that it meets no wall, is told
+// in two parts: where to look in cellStarts (noWallLookOf), and the look
+// (listsNoWall). A step looks at the offsets of the ends of the cells of its
+// first row and of its last; one whose cells are none or span more than two
+// rows, or that the grid cannot narrow down, is not looked at and counts as
+// reaching a wall. Without branches, so that a loop over lanes runs on vector
+// instructions; int32 flags for the same reason.
+struct NoWallLook {
+    std::int32_t inTwoRows; // the step is looked at
+    std::int32_t firstRowStart;
+    std::int32_t firstRowEnd;
+    std::int32_t lastRowStart;
+    std::int32_t lastRowEnd;
+};
+
+inline NoWallLook noWallLookOf(const WallGridView& grid, Point2f position, Point2f step)
+{
+    const CellSpan span = spanOfStep(grid, position, step);
+    const bool inTwoRows = !span.everyWall & (span.firstColumn <= span.lastColumn) & (span.firstRow <= span.lastRow) &
+                           (span.lastRow - span.firstRow <= 1);
+    // Other steps look at the first cell of the grid, which every grid with cells has.
+    const std::int32_t firstColumn = inTwoRows ? span.firstColumn : 0;
+    const std::int32_t lastColumn = inTwoRows ? span.lastColumn : 0;
+    const std::int32_t firstRowCell = (inTwoRows ? span.firstRow : 0) * grid.columns;
+    const std::int32_t lastRowCell = (inTwoRows ? span.lastRow : 0) * grid.columns;
+    return {static_cast<std::int32_t>(inTwoRows), firstRowCell + firstColumn, firstRowCell + lastColumn + 1,
+            lastRowCell + firstColumn, lastRowCell + lastColumn + 1};
+}
+
+inline bool listsNoWall(const WallGridView& grid, const NoWallLook& look)
+{
+    // Bitwise, so that eight lanes of it take no branch.
+    return (look.inTwoRows & static_cast<std::int32_t>(noWallIn(grid, look.firstRowStart, look.firstRowEnd)) &
+            static_cast<std::int32_t>(noWallIn(grid, look.lastRowStart, look.lastRowEnd))) != 0;
 }
 
 // Calls visit(k) once for each wall k whose height, grown by the margin,

@@ -7,6 +7,7 @@
 // colour of their own wavelength (wavelength_colours.h).
 #include "col_code.h"
 #include "device/device.h"
+#include "image/image_memory.h"
 #include "image/wavelength_colours.h"
 #include "kernels/kernel_arithmetic.h"
 
@@ -28,45 +29,6 @@ namespace {
 
 constexpr int largestSide = 16384;
 
-template <typename T>
-using DeviceAtomic = sycl::atomic_ref<T, sycl::memory_order::relaxed, sycl::memory_scope::device,
-                                      sycl::access::address_space::global_space>;
-
-// A fixed-size USM allocation, zeroed before first use.
-template <typename T>
-class ImageArray {
-public:
-    ImageArray(sycl::queue& queue, Device::Memory memory, std::size_t count, const char* name) : held(count)
-    {
-        T* const made = memory == Device::Memory::shared ? sycl::malloc_shared<T>(count, queue)
-                                                         : sycl::malloc_device<T>(count, queue);
-        if (made == nullptr)
-            Device::throwAllocationFailure(name, count, "elements", memory);
-        data = std::unique_ptr<T[], Device::UsmFree>(made, Device::UsmFree{queue});
-        Device::runAndWait(queue, count, [made](sycl::id<1> id) { made[id[0]] = T{}; });
-    }
-
-    T* get() const { return data.get(); }
-    std::size_t size() const { return held; }
-
-private:
-    std::unique_ptr<T[], Device::UsmFree> data;
-    std::size_t held;
-};
-
-// A pixel's light sums two channels to a 64-bit word, the first channel's
-// 32 bits first in memory, so that a particle adds its light in two atomics
-// rather than four.
-using ChannelPair = std::array<std::uint32_t, 2>;
-constexpr std::size_t pairsPerPixel = 2; // red and green, then blue and weight
-
-// A particle's light in a pixel's two channel pairs: its red, green and blue
-// in 255ths, each its colour's byte at the particle's alpha, and its weight,
-// the alpha itself.
-struct ParticleLight {
-    std::uint64_t pairs[pairsPerPixel];
-};
-
 inline ParticleLight lightOf(std::uint32_t rgba)
 {
     const std::uint32_t alpha = rgba >> 24;
@@ -77,33 +39,12 @@ inline ParticleLight lightOf(std::uint32_t rgba)
     return {{pair(share(rgba), share(rgba >> 8)), pair(share(rgba >> 16), alpha)}};
 }
 
-// What a particle needs of its field: where the field's particles start in the
-// range of all fields' particles, where they lie on the device, its place in
-// the room's order, and its colour; for a spectrum field, how many particles it
-// holds, whose wavelengths spread over the spectrum by their index.
-struct SplatField {
-    std::size_t first;
-    const Point2f* positions;
-    const Point2f* velocities;
-    std::uint32_t order;       // 1 + the field's index: 0 is "no field"
-    std::uint32_t rgba;        // the mark's bytes, red first in memory; a spectrum field's alpha
-    ParticleLight light;       // of one particle of a field of one colour
-    std::size_t spectrumCount; // 0 for a field of one colour
-};
-
 std::uint32_t lowByte(std::int32_t channel) { return static_cast<std::uint32_t>(channel) & 0xFFu; }
 
 // The field a particle of the range belongs to: the last one starting at or before it.
 inline const SplatField& fieldOf(const SplatField* fields, std::size_t fieldCount, std::size_t particle)
 {
     return Kernels::lastStartingAtOrBefore(fields, fieldCount, particle, &SplatField::first);
-}
-
-// The integer below x, for x within the frame's neighbourhood.
-inline int floorOf(float x)
-{
-    const int truncated = static_cast<int>(x);
-    return static_cast<float>(truncated) > x ? truncated - 1 : truncated;
 }
 
 // A staged particle's colour, as the bytes of its mark.
@@ -154,15 +95,39 @@ inline bool markPixel(Point2f p, int width, int height, int& x, int& y)
     return x >= 0 && x < width && y >= 0 && y < height;
 }
 
-// The pixel a particle's light falls on: the one its position lies in.
-inline bool lightPixel(Point2f p, int width, int height, int& x, int& y)
+// A particle's light falls on the four pixels around it, each by how near
+// its centre lies to the particle along both axes (bilinear weights), in
+// eighths of a pixel along each, so that a corner's share is a whole number of
+// 64ths: light moves smoothly from pixel to pixel as the particle does.
+constexpr int lightSteps = 8;
+constexpr std::uint32_t lightShares = lightSteps * lightSteps;
+
+struct LightCorners {
+    int x; // the column and row of the corner up and left
+    int y;
+    std::uint32_t across[2]; // eighths along x of the corner's column and the next
+    std::uint32_t down[2];
+};
+
+inline bool lightCorners(Point2f p, int width, int height, LightCorners& corners)
 {
     const bool inside =
         p.x >= 0.0f && p.x < static_cast<float>(width) && p.y >= 0.0f && p.y < static_cast<float>(height);
     if (!inside)
         return false;
-    x = static_cast<int>(p.x);
-    y = static_cast<int>(p.y);
+    const float u = p.x - 0.5f;
+    const float v = p.y - 0.5f;
+    corners.x = floorOf(u);
+    corners.y = floorOf(v);
+    const auto eighths = [](float fraction) {
+        return static_cast<std::uint32_t>(fraction * static_cast<float>(lightSteps) + 0.5f);
+    };
+    const std::uint32_t right = eighths(u - static_cast<float>(corners.x));
+    const std::uint32_t below = eighths(v - static_cast<float>(corners.y));
+    corners.across[0] = lightSteps - right;
+    corners.across[1] = right;
+    corners.down[0] = lightSteps - below;
+    corners.down[1] = below;
     return true;
 }
 
@@ -186,14 +151,6 @@ inline void addLight(std::uint64_t& sums, std::uint64_t light)
     } while (!pair.compare_exchange_weak(seen, std::bit_cast<std::uint64_t>(limited)));
 }
 
-// The image's rows are cut into segments, which the drawing of a frame goes
-// over only where particles fell this frame or something was lit the frame
-// before: a frame of scattered particles leaves most of the image alone.
-inline std::size_t segmentsPerRow(int width)
-{
-    return (static_cast<std::size_t>(width) + ParticleImage::segmentWidth - 1) / ParticleImage::segmentWidth;
-}
-
 // Says that a particle fell in the pixel's segment; most particles find it said already.
 inline void touchSegment(std::uint32_t* touched, int width, int x, int y)
 {
@@ -202,12 +159,6 @@ inline void touchSegment(std::uint32_t* touched, int width, int x, int y)
     const DeviceAtomic<std::uint32_t> flag(touched[segment]);
     if (flag.load() == 0)
         flag.store(1);
-}
-
-// The index of pixel (x, y) in an image `width` pixels wide.
-inline std::size_t pixelIndex(int x, int y, int width)
-{
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
 }
 
 // The pixels of a segment, as indices into the image, and whether it has work.
@@ -286,10 +237,27 @@ struct resolveMarks {
     }
 };
 
-// Range: every particle of the room. Each in flight adds its light at its pixel.
+// Particles one after another in a field lie side by side, many to a pixel
+// where they are dense: a work-item adds the light of a run of them, summed
+// while they fall on the same four pixels, in one atomic a channel pair for
+// each pixel. A run's sum in a channel stays below 2^20, far below what the
+// pair's other channel begins at.
+constexpr std::size_t lightRun = 32;
+
+// The light of a run's particles that fall on the same four pixels.
+struct PendingLight {
+    int x = 0;
+    int y = 0;
+    bool held = false;
+    std::uint64_t pairs[2][2][pairsPerPixel] = {}; // by row, column and pair
+};
+
+// Range: every particle of the room, in runs of lightRun. Each in flight adds its
+// light to the pixels around it.
 struct splatLight {
     const SplatField* fields;
     std::size_t fieldCount;
+    std::size_t particles;
     WavelengthColours spectrum;
     std::uint64_t* sums;
     std::uint32_t* touched;
@@ -298,19 +266,53 @@ struct splatLight {
 
     void operator()(sycl::id<1> id) const
     {
-        int x = 0;
-        int y = 0;
-        const SplatField& field = fieldOf(fields, fieldCount, id[0]);
-        const std::size_t own = id[0] - field.first;
-        if (atRest(field.velocities[own]) || !lightPixel(field.positions[own], width, height, x, y))
-            return;
-        const ParticleLight light = field.spectrumCount == 0 ? field.light : lightOf(colourOf(field, id[0], spectrum));
-        const std::size_t pixel = pixelIndex(x, y, width);
-        for (std::size_t pair = 0; pair < pairsPerPixel; ++pair) {
-            if (light.pairs[pair] != 0)
-                addLight(sums[pairsPerPixel * pixel + pair], light.pairs[pair]);
+        PendingLight pending;
+        const std::size_t end = std::min(particles, (id[0] + 1) * lightRun);
+        for (std::size_t particle = id[0] * lightRun; particle < end; ++particle) {
+            const SplatField& field = fieldOf(fields, fieldCount, particle);
+            const std::size_t own = particle - field.first;
+            LightCorners corners{};
+            if (atRest(field.velocities[own]) || !lightCorners(field.positions[own], width, height, corners))
+                continue;
+            if (pending.held && (corners.x != pending.x || corners.y != pending.y)) {
+                add(pending);
+                pending = PendingLight{};
+            }
+            pending.x = corners.x;
+            pending.y = corners.y;
+            pending.held = true;
+            const ParticleLight light =
+                field.spectrumCount == 0 ? field.light : lightOf(colourOf(field, particle, spectrum));
+            for (int j = 0; j < 2; ++j) {
+                for (int i = 0; i < 2; ++i) {
+                    // Each channel of a pair is at most 255 * 64: the pair scales as one word.
+                    const std::uint32_t share = corners.across[i] * corners.down[j];
+                    for (std::size_t pair = 0; pair < pairsPerPixel; ++pair)
+                        pending.pairs[j][i][pair] += light.pairs[pair] * share;
+                }
+            }
         }
-        touchSegment(touched, width, x, y);
+        if (pending.held)
+            add(pending);
+    }
+
+    void add(const PendingLight& pending) const
+    {
+        for (int j = 0; j < 2; ++j) {
+            const int y = pending.y + j;
+            for (int i = 0; i < 2; ++i) {
+                const int x = pending.x + i;
+                const std::uint64_t* const light = pending.pairs[j][i];
+                if ((light[0] | light[1]) == 0 || x < 0 || x >= width || y < 0 || y >= height)
+                    continue;
+                const std::size_t pixel = pixelIndex(x, y, width);
+                for (std::size_t pair = 0; pair < pairsPerPixel; ++pair) {
+                    if (light[pair] != 0)
+                        addLight(sums[pairsPerPixel * pixel + pair], light[pair]);
+                }
+                touchSegment(touched, width, x, y);
+            }
+        }
     }
 };
 
@@ -327,16 +329,20 @@ inline int lightBinOf(float weight)
 // of the frame that long exposure lit go dark again and are left alone.
 constexpr float faintestKeptLight = 1.0f / 1024.0f;
 
+// A particle's whole light in a channel's sum: 255ths of its colour, each split in 64ths among its pixels.
+constexpr float lightUnit = 255.0f * static_cast<float>(lightShares);
+
 // Range: the image's segments. Each pixel's light becomes this frame's sum
 // plus the kept share of what it was; the sums are cleared for the next frame
-// and the lit pixels counted by weight. The segments gone over stay touched,
-// for toneMapLight to show.
+// and the lit pixels counted by weight, and the blocks that hold light are
+// said to be lit, for the picture's bloom and drawing to go over.
 struct resolveLight {
     std::uint64_t* sums;
-    float* light;
+    Rgbw* light;
     std::uint32_t* bins;
     std::uint32_t* touched;
     std::uint32_t* litSegments;
+    std::uint32_t* litBlocks;
     float keptShare;
     int width;
 
@@ -351,34 +357,38 @@ struct resolveLight {
         int highestBin = -1;
         bool lit = false;
         for (std::size_t pixel = pixels.first; pixel < pixels.end; ++pixel) {
-            const std::size_t weightAt = 4 * pixel + 3;
-            const float heldWeight = light[weightAt];
+            Rgbw& held = light[pixel];
             const bool added = (sums[pairsPerPixel * pixel] | sums[pairsPerPixel * pixel + 1]) != 0;
             // Light of no weight is no light in any channel: the pixel stays dark, its memory as it is.
-            if (!added && heldWeight == 0.0f)
+            if (!added && held.w == 0.0f)
                 continue;
-            const bool keep = keptShare > 0.0f && keptShare * heldWeight >= faintestKeptLight;
-            for (std::size_t pair = 0; pair < pairsPerPixel; ++pair) {
-                std::uint64_t& sum = sums[pairsPerPixel * pixel + pair];
-                const ChannelPair channels = std::bit_cast<ChannelPair>(sum);
-                sum = 0;
-                for (std::size_t half = 0; half < channels.size(); ++half) {
-                    float& held = light[4 * pixel + 2 * pair + half];
-                    const float now = static_cast<float>(channels[half]) / 255.0f;
-                    held = keep ? keptShare * held + now : now;
-                }
-            }
-            const float weight = light[weightAt];
-            if (weight > 0.0f) {
-                const int bin = lightBinOf(weight);
+            const bool keep = keptShare > 0.0f && keptShare * held.w >= faintestKeptLight;
+            const ChannelPair redGreen = std::bit_cast<ChannelPair>(sums[pairsPerPixel * pixel]);
+            const ChannelPair blueWeight = std::bit_cast<ChannelPair>(sums[pairsPerPixel * pixel + 1]);
+            sums[pairsPerPixel * pixel] = 0;
+            sums[pairsPerPixel * pixel + 1] = 0;
+            const Rgbw now{static_cast<float>(redGreen[0]) / lightUnit, static_cast<float>(redGreen[1]) / lightUnit,
+                           static_cast<float>(blueWeight[0]) / lightUnit,
+                           static_cast<float>(blueWeight[1]) / lightUnit};
+            held = keep ? keptShare * held + now : now;
+            if (held.w > 0.0f) {
+                const int bin = lightBinOf(held.w);
                 ++segmentBins[bin];
                 lowestBin = std::min(lowestBin, bin);
                 highestBin = std::max(highestBin, bin);
                 lit = true;
             }
         }
-        touched[segment] = 1;
+        touched[segment] = 0;
         litSegments[segment] = lit ? 1 : 0;
+        if (lit) {
+            const std::size_t perRow = segmentsPerRow(width);
+            const std::size_t block =
+                segment / perRow / blockSide * static_cast<std::size_t>(blocksAcross(width)) + segment % perRow;
+            const DeviceAtomic<std::uint32_t> flag(litBlocks[block]);
+            if (flag.load() == 0)
+                flag.store(1);
+        }
         for (int bin = lowestBin; bin <= highestBin; ++bin) {
             if (segmentBins[bin] != 0)
                 DeviceAtomic<std::uint32_t>(bins[bin]).fetch_add(segmentBins[bin]);
@@ -386,93 +396,7 @@ struct resolveLight {
     }
 };
 
-// One channel of a colour in 0..1 as a byte, rounded as GL stores it in an 8-bit texture.
-inline std::uint32_t channelByte(float value)
-{
-    return static_cast<std::uint32_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-// Range: the image's segments. The light of the segments resolveLight went
-// over becomes the colours to show, red first in memory: each pixel's mean
-// colour scaled as a whole by a smooth shoulder on its particles' weight w,
-//
-//     x = sqrt(exposure * w),   shown = mean colour * x / (1 + x)
-//
-// so that no channel clips on its own, every colour keeps its hue however many
-// particles add up, a dim colour stays apart from a bright one of the same hue
-// (violet from magenta), a lone particle stays visible, and dense folds shine
-// brighter than thin ones without turning into a flat blob.
-//
-// The shown rows run from the top, or from the bottom as GL holds a render
-// texture; when they turned over, every segment is shown anew.
-struct toneMapLight {
-    const float* light;
-    std::uint32_t* shown;
-    std::uint32_t* touched;
-    float exposure;
-    int width;
-    int height;
-    bool fromBottom;
-    bool everySegment;
-
-    void operator()(sycl::id<1> id) const
-    {
-        const std::size_t segment = id[0];
-        if (touched[segment] == 0 && !everySegment)
-            return;
-        const Segment pixels = pixelsOf(segment, width);
-        const std::size_t row = segment / segmentsPerRow(width);
-        const std::size_t shownRow = fromBottom ? static_cast<std::size_t>(height) - 1 - row : row;
-        const std::size_t rowStart = row * static_cast<std::size_t>(width);
-        std::uint32_t* const shownRowStart = shown + shownRow * static_cast<std::size_t>(width);
-        for (std::size_t pixel = pixels.first; pixel < pixels.end; ++pixel) {
-            std::uint32_t& shownPixel = shownRowStart[pixel - rowStart];
-            const float* const rgbw = light + 4 * pixel;
-            const float weight = rgbw[3];
-            if (!(weight > 0.0f)) {
-                shownPixel = 0;
-                continue;
-            }
-            const float x = sycl::sqrt(exposure * weight);
-            const float scale = x / (1.0f + x) / weight;
-            shownPixel = channelByte(rgbw[0] * scale) | channelByte(rgbw[1] * scale) << 8 |
-                         channelByte(rgbw[2] * scale) << 16 | 0xFFu << 24;
-        }
-        touched[segment] = 0;
-    }
-};
-
 } // namespace
-
-struct ParticleImage::Memory {
-    Memory(int imageWidth, int imageHeight) : width(imageWidth), height(imageHeight) {}
-
-    std::size_t pixels() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
-
-    // The table of the fields with particles, each read where its particles
-    // live on the device; returns the particle count.
-    std::size_t stage(sycl::queue& queue, const Room& room);
-    std::size_t segments() const { return segmentsPerRow(width) * static_cast<std::size_t>(height); }
-    // The segments' flags, shared by both drawings: each resolve leaves every segment's pixels
-    // cleared for the next frame, so a drawing may follow one of the other kind.
-    void makeSegments(sycl::queue& queue);
-
-    int width;
-    int height;
-    Device::DeviceArray<SplatField> fieldTable;
-    std::vector<SplatField> fields;
-    std::unique_ptr<ImageArray<std::uint64_t>> topMark;
-    std::unique_ptr<ImageArray<std::uint32_t>> marks;
-    std::unique_ptr<ImageArray<std::uint64_t>> sums;
-    std::unique_ptr<ImageArray<float>> light;
-    std::unique_ptr<ImageArray<std::uint32_t>> shownLight;
-    std::unique_ptr<ImageArray<std::uint32_t>> bins;
-    std::unique_ptr<ImageArray<std::uint32_t>> touched;
-    std::unique_ptr<ImageArray<std::uint32_t>> litMarks;
-    std::unique_ptr<ImageArray<std::uint32_t>> litLight;
-    const std::uint32_t* lastLit = nullptr; // the lit segments of the last drawing
-    ParticleImage::Rows shownRows = ParticleImage::Rows::fromTop;
-};
 
 std::size_t ParticleImage::Memory::stage(sycl::queue& queue, const Room& room)
 {
@@ -516,11 +440,6 @@ int ParticleImage::getHeight() const { return memory->height; }
 const std::uint8_t* ParticleImage::getMarks() const
 {
     return memory->marks ? reinterpret_cast<const std::uint8_t*>(memory->marks->get()) : nullptr;
-}
-
-const std::uint8_t* ParticleImage::getShownLight() const
-{
-    return memory->shownLight ? reinterpret_cast<const std::uint8_t*>(memory->shownLight->get()) : nullptr;
 }
 
 const std::uint32_t* ParticleImage::getLightBins() const { return memory->bins ? memory->bins->get() : nullptr; }
@@ -573,9 +492,9 @@ void Room::addLight(ParticleImage& image, float keptShare) const
     if (!memory.light) {
         memory.sums = std::make_unique<ImageArray<std::uint64_t>>(queue, Device::Memory::device, pairsPerPixel * pixels,
                                                                   "light sums");
-        memory.light = std::make_unique<ImageArray<float>>(queue, Device::Memory::device, 4 * pixels, "light");
-        memory.shownLight =
-            std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, pixels, "shown light");
+        memory.light = std::make_unique<ImageArray<Rgbw>>(queue, Device::Memory::device, pixels, "light");
+        memory.litBlocks = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, memory.blocks(),
+                                                                       "lit light blocks");
         memory.bins = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared,
                                                                   ParticleImage::lightBins, "light bins");
         memory.litLight = std::make_unique<ImageArray<std::uint32_t>>(queue, Device::Memory::shared, memory.segments(),
@@ -584,32 +503,18 @@ void Room::addLight(ParticleImage& image, float keptShare) const
     memory.makeSegments(queue);
     const std::size_t particles = memory.stage(queue, *this);
     if (particles > 0) {
-        Device::submitKernel(queue, particles,
-                             splatLight{memory.fieldTable.get(), memory.fields.size(), wavelengthColours(),
+        Device::submitKernel(queue, (particles + lightRun - 1) / lightRun,
+                             splatLight{memory.fieldTable.get(), memory.fields.size(), particles, wavelengthColours(),
                                         memory.sums->get(), memory.touched->get(), memory.width, memory.height});
     }
     std::fill_n(memory.bins->get(), ParticleImage::lightBins, 0u);
+    std::fill_n(memory.litBlocks->get(), memory.blocks(), 0u);
     Device::submitKernel(queue, memory.segments(),
                          resolveLight{memory.sums->get(), memory.light->get(), memory.bins->get(),
-                                      memory.touched->get(), memory.litLight->get(), keptShare, memory.width});
+                                      memory.touched->get(), memory.litLight->get(), memory.litBlocks->get(), keptShare,
+                                      memory.width});
     queue.wait();
     memory.lastLit = memory.litLight->get();
-}
-
-void ParticleImage::showLight(float exposure, Rows rows)
-{
-    if (!(exposure > 0.0f && exposure < std::numeric_limits<float>::infinity()))
-        throw std::invalid_argument("the exposure of the light must be a positive number, not " +
-                                    std::to_string(exposure));
-    if (!memory->shownLight)
-        throw std::logic_error("the light is shown after Room::addLight has drawn it");
-    const bool turnedOver = rows != memory->shownRows;
-    memory->shownRows = rows;
-    sycl::queue& queue = ParticleField::ColCode::q_shared();
-    Device::submitKernel(queue, memory->segments(),
-                         toneMapLight{memory->light->get(), memory->shownLight->get(), memory->touched->get(), exposure,
-                                      memory->width, memory->height, rows == Rows::fromBottom, turnedOver});
-    queue.wait();
 }
 
 } // namespace Talvine

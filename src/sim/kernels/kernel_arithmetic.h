@@ -19,6 +19,7 @@
 #pragma once
 
 #include "geometry/geometry.h"
+#include "kernels/bounce_log.h"
 #include "talvineCL.h"
 
 #include <sycl/sycl.hpp>
@@ -219,6 +220,26 @@ inline Crossing crossingOf(Point2f wallStart, Point2f wallVector, Point2f positi
     return {den, wallParamOf(r, step, den), stepParamOf(r, wallVector, den)};
 }
 
+// The sides of a line that a point lies on, as int32 flags, the width of the
+// lane loops' floats: both 0 for a point on the line, or for one so near it
+// that a rounded test cannot tell.
+struct Sides {
+    std::int32_t positive;
+    std::int32_t negative;
+};
+
+// The sides of the sign orientation() gives.
+inline Sides sidesOf(int orientation) { return {orientation > 0, orientation < 0}; }
+
+inline std::int32_t onTheLine(Sides p) { return 1 - (p.positive | p.negative); }
+
+// Whether a segment whose ends lie on these sides of a line reaches the line:
+// its ends are not both strictly on one side.
+inline std::int32_t reachesLine(Sides from, Sides to)
+{
+    return 1 - ((from.positive & to.positive) | (from.negative & to.negative));
+}
+
 // Whether the segment from p to q meets the wall's segment, ends included,
 // decided exactly with the predicate of the inside test (orientation.h): the
 // ends of each lie on different sides of the other's line, or on it. So a step
@@ -229,11 +250,11 @@ inline Crossing crossingOf(Point2f wallStart, Point2f wallVector, Point2f positi
 inline bool meetsWall(Point2f wallStart, Point2f wallEnd, Point2f p, Point2f q)
 {
     using Geometry::orientation;
-    const int fromSide = orientation(wallStart, wallEnd, p);
-    const int toSide = orientation(wallStart, wallEnd, q);
-    if (fromSide * toSide > 0 || (fromSide == 0 && toSide == 0))
+    const Sides fromSide = sidesOf(orientation(wallStart, wallEnd, p));
+    const Sides toSide = sidesOf(orientation(wallStart, wallEnd, q));
+    if (reachesLine(fromSide, toSide) == 0 || (onTheLine(fromSide) & onTheLine(toSide)) != 0)
         return false;
-    return orientation(p, q, wallStart) * orientation(p, q, wallEnd) <= 0;
+    return reachesLine(sidesOf(orientation(p, q, wallStart)), sidesOf(orientation(p, q, wallEnd))) != 0;
 }
 
 // The one test of whether a step (of length stepLength(), and cross(wall,
@@ -417,6 +438,25 @@ inline bool placedBeyondGlass(const Wall* walls, const Wall& wall, Point2f hit, 
     return false;
 }
 
+// Appends to the log, if it records, the meeting at t along a wall of the
+// room's own of a particle moving at `velocity` over timeStep: the wall's
+// place in the room, t, and the sine to its normal there (the smooth one on a
+// smooth wall). A meeting past the log's capacity is only counted.
+inline void recordBounce(const BounceLog& log, const Wall* walls, const Wall& wall, float wallParam, Point2f velocity,
+                         float timeStep)
+{
+    const auto index = static_cast<std::size_t>(&wall - walls);
+    if (log.records == nullptr || index >= log.roomWalls)
+        return;
+    const Point2f normal = wall.smooth != 0 ? smoothNormalAt(wall, wallParam)
+                                            : Point2f{-wall.vector.y / wall.length, wall.vector.x / wall.length};
+    const std::uint32_t slot = sycl::atomic_ref<std::uint32_t, sycl::memory_order::relaxed, sycl::memory_scope::device,
+                                                sycl::access::address_space::global_space>(*log.met)
+                                   .fetch_add(std::uint32_t{1});
+    if (slot < log.capacity)
+        log.records[slot] = {static_cast<std::int32_t>(index), wallParam, sineToNormal(normal, velocity, timeStep)};
+}
+
 // A particle whose step met a wall at the crossing (`wallParam` along the
 // wall, `stepParam` along the step, cross(wall, step) `denominator`), from
 // `position`, its step's start, with `timeLeft` of its update still to go:
@@ -428,12 +468,14 @@ inline bool placedBeyondGlass(const Wall* walls, const Wall& wall, Point2f hit, 
 // the critical angle, glass mirrors it like a mirror that keeps the rest of
 // the step's time. Returns false for a particle that cannot be put beyond
 // the glass (rounding keeps it from the far side, or from the room there):
-// it stays at `position`, unchanged, and is stuck.
+// it stays at `position`, unchanged, and is stuck. A meeting with the room's
+// own walls goes into the log (recordBounce), which changes nothing else.
 template <typename StartedInside, typename InsideRoom>
 bool meetWall(const Wall* walls, const Wall& wall, float wallParam, float stepParam, float denominator,
-              const Light& light, const StartedInside& startedInside, const InsideRoom& insideRoom, Point2f& position,
-              Point2f& velocity, float& timeLeft)
+              const Light& light, const StartedInside& startedInside, const InsideRoom& insideRoom,
+              const BounceLog& log, Point2f& position, Point2f& velocity, float& timeLeft)
 {
+    recordBounce(log, walls, wall, wallParam, velocity, timeLeft);
     const Bounce bounce = bounceOff(wall.start, wall.vector, wall.length, wallParam, velocity);
     if (wall.glass != 0) {
         const Refraction refraction =

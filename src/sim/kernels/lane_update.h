@@ -8,7 +8,8 @@
 //   reference step                    8 lanes
 //   predictSteps                      stepFrom per lane
 //   intersectWall + keepNearestHit    crossAnyWall (all lanes, exact), then nearestCrossing (lanes that cross);
-//                                     with a grid, nearestCrossing of each step's cells
+//                                     with a grid, wallFreeSteps (all lanes), then nearestCrossing of the cells
+//                                     of each step that reaches a cell with walls
 //   bounceParticles, keepStepIntoRoom,
 //   keepNearestOtherHit (rounds)      moveFrom per lane (bounceUntilClear)
 //   moveAlongVelocity                 moveFrom per lane
@@ -77,17 +78,12 @@ struct LanePoints {
     }
 };
 
-// The sides of a line that the rounded formula decides for a point, as int32
-// flags: both 0 where it cannot tell (orientation.h).
-struct RoundedSide {
-    std::int32_t positive;
-    std::int32_t negative;
-};
-
-inline RoundedSide roundedSide(Point2f a, Point2f b, Point2f p)
+// The sides of a line that the rounded formula decides for a point: both 0
+// where it cannot tell (orientation.h).
+inline Sides roundedSides(Point2f a, Point2f b, Point2f p)
 {
     const Geometry::RoundedDeterminant side = Geometry::roundedDeterminant(a, b, p);
-    return {side.determinant > side.bound, -side.determinant > side.bound};
+    return {side.positive(), side.negative()};
 }
 
 // The lanes whose meeting with the wall the rounded sides left undecided, each
@@ -123,10 +119,10 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
         std::int32_t anyStraddles = 0;
         std::array<std::int32_t, lanes> straddles{};
         for (std::size_t lane = 0; lane < lanes; ++lane) {
-            const RoundedSide fromSide = roundedSide(wall.start, wall.end, from[lane]);
-            const RoundedSide toSide = roundedSide(wall.start, wall.end, to[lane]);
+            const Sides fromSide = roundedSides(wall.start, wall.end, from[lane]);
+            const Sides toSide = roundedSides(wall.start, wall.end, to[lane]);
             // Both ends strictly on one side of the wall's line: the step cannot meet the wall.
-            straddles[lane] = 1 - ((fromSide.positive & toSide.positive) | (fromSide.negative & toSide.negative));
+            straddles[lane] = reachesLine(fromSide, toSide);
             fromDecided[lane] = fromSide.positive | fromSide.negative;
             toDecided[lane] = toSide.positive | toSide.negative;
             anyStraddles |= straddles[lane];
@@ -138,15 +134,16 @@ inline std::array<std::int32_t, lanes> crossAnyWall(const Wall* walls, std::size
         for (std::size_t lane = 0; lane < lanes; ++lane) {
             const std::int32_t meetsLine =
                 crossesLine(crossDenominator(wall.vector, step[lane]), wall.length, stepLength[lane]);
-            const RoundedSide wallStartSide = roundedSide(from[lane], to[lane], wall.start);
-            const RoundedSide wallEndSide = roundedSide(from[lane], to[lane], wall.end);
-            const std::int32_t apart =
-                (wallStartSide.positive & wallEndSide.positive) | (wallStartSide.negative & wallEndSide.negative);
+            const Sides wallStartSide = roundedSides(from[lane], to[lane], wall.start);
+            const Sides wallEndSide = roundedSides(from[lane], to[lane], wall.end);
+            // Where no end lies on the other's line, the two meet where each reaches the other's line, as
+            // meetsWall has it.
             const std::int32_t decided = fromDecided[lane] & toDecided[lane] &
                                          (wallStartSide.positive | wallStartSide.negative) &
                                          (wallEndSide.positive | wallEndSide.negative);
             // A chain's wall is looked at wherever the step meets it: slipping past it nearly parallel sticks too.
-            const std::int32_t possible = (meetsLine | wall.twoSided) & straddles[lane] & (1 - apart);
+            const std::int32_t possible =
+                (meetsLine | wall.twoSided) & straddles[lane] & reachesLine(wallStartSide, wallEndSide);
             crosses[lane] |= possible & decided;
             undecided[lane] = possible & (1 - decided);
             anyUndecided |= undecided[lane];
@@ -177,21 +174,75 @@ inline std::array<std::int32_t, lanes> insideWallsOnLanes(const Wall* walls, std
     std::array<std::int32_t, lanes> inside{};
     for (std::size_t k = 0; k < edges; ++k) {
         const Geometry::Edge edge{walls[k].start, walls[k].end};
-        const std::int32_t upwards = edge.to.y > edge.from.y;
         // int32 flags throughout, the floats' width, so that the lane loop stays in vector registers.
         std::int32_t undecided = 0;
         for (std::size_t lane = 0; lane < lanes; ++lane) {
-            const Geometry::RoundedDeterminant side = Geometry::roundedDeterminant(edge.from, edge.to, p[lane]);
-            const std::int32_t positive = side.determinant > side.bound;
-            const std::int32_t negative = -side.determinant > side.bound;
-            const std::int32_t spans = (edge.from.y > p.y[lane]) != (edge.to.y > p.y[lane]);
-            inside[lane] ^= spans & ((upwards & positive) | ((1 - upwards) & negative));
-            undecided |= spans & (1 - (positive | negative));
+            const Sides side = roundedSides(edge.from, edge.to, p[lane]);
+            inside[lane] ^= Geometry::rayCrossesOnSide(edge, p[lane], side.positive, side.negative);
+            undecided |= Geometry::spansHeight(edge, p[lane]) & onTheLine(side);
         }
         if (undecided != 0)
             addUndecidedCrossings(edge, p, inside);
     }
     return inside;
+}
+
+// A block of eight particles of a field: where the block starts in the
+// field, how many particles it holds (the last block of a field may hold
+// fewer: its lanes past the field's end hold particles at rest, which cross
+// nothing and are not stored), and their positions and velocities. The
+// update and the sweep load their blocks and store their lanes through it.
+struct ParticleBlock {
+    std::size_t first;
+    std::size_t count;
+    LanePoints position;
+    LanePoints velocity;
+
+    // Where the particle of a lane went, into the field's next set.
+    void store(const FieldParticles& field, std::size_t lane, Point2f toPosition, Point2f toVelocity) const
+    {
+        field.nextPositions[first + lane] = toPosition;
+        field.nextVelocities[first + lane] = toVelocity;
+    }
+};
+
+inline ParticleBlock loadBlock(const FieldParticles& field, std::size_t block)
+{
+    const std::size_t first = block * lanes;
+    ParticleBlock particles{first, field.count - first < lanes ? field.count - first : lanes, {}, {}};
+    for (std::size_t lane = 0; lane < particles.count; ++lane) {
+        particles.position.set(lane, field.positions[first + lane]);
+        particles.velocity.set(lane, field.velocities[first + lane]);
+    }
+    return particles;
+}
+
+// For every lane at once: whether its step, from `from` with the vector
+// `step`, reaches only cells of the grid that list no wall (noWallLookOf,
+// listsNoWall), so that it meets none and needs no wall test.
+inline std::array<std::int32_t, lanes> wallFreeSteps(const WallGridView& grid, const LanePoints& from,
+                                                     const LanePoints& step)
+{
+    // Where to look first, then the look, in two loops and a list for each
+    // part of the looks: the compilers vectorize each loop, but not the two in one.
+    std::array<std::int32_t, lanes> inTwoRows{};
+    std::array<std::int32_t, lanes> firstRowStart{};
+    std::array<std::int32_t, lanes> firstRowEnd{};
+    std::array<std::int32_t, lanes> lastRowStart{};
+    std::array<std::int32_t, lanes> lastRowEnd{};
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+        const NoWallLook look = noWallLookOf(grid, from[lane], step[lane]);
+        inTwoRows[lane] = look.inTwoRows;
+        firstRowStart[lane] = look.firstRowStart;
+        firstRowEnd[lane] = look.firstRowEnd;
+        lastRowStart[lane] = look.lastRowStart;
+        lastRowEnd[lane] = look.lastRowEnd;
+    }
+    std::array<std::int32_t, lanes> free{};
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        free[lane] = listsNoWall(
+            grid, {inTwoRows[lane], firstRowStart[lane], firstRowEnd[lane], lastRowStart[lane], lastRowEnd[lane]});
+    return free;
 }
 
 // A block's particles after their bounces and moves, with insideWalls of where
@@ -220,52 +271,52 @@ inline MovedLanes moveAgainstEveryWall(const RoomWalls& room, float timeStep, co
     return result;
 }
 
-// Through the grid: each step against the walls of its cells, and the inside
-// test only where the particle may have left the room, as updateParticle does.
+// Through the grid: a step that reaches only cells without walls
+// (wallFreeSteps, on all lanes at once) moves the whole way, as moveFrom
+// moves a step that crosses no wall, and stays inside the room; each other
+// step is tested against the walls of its cells, and the inside test made
+// only where the particle may have left the room, as updateParticle does.
 inline MovedLanes moveThroughGrid(const RoomWalls& room, float timeStep, const Wavelengths& wavelength,
                                   std::size_t count, const LanePoints& start, const LanePoints& startVelocity,
                                   const LanePoints& predicted, const LanePoints& step)
 {
+    const std::array<std::int32_t, lanes> free = wallFreeSteps(room.grid, start, step);
     MovedLanes result;
     for (std::size_t lane = 0; lane < count; ++lane) {
-        const CellSpan span = cellsReached(room.grid, start[lane], step[lane]);
-        const Hit hit = nearestCrossingIn(room, span, {start[lane], predicted[lane], step[lane]}, nullptr);
+        if (free[lane] != 0) {
+            result.moved[lane] = {predicted[lane], startVelocity[lane], false};
+            result.endInside[lane] = 1;
+            continue;
+        }
+        const Hit hit = nearestCrossing(room, {start[lane], predicted[lane], step[lane]}, nullptr);
         result.moved[lane] = moveFrom(room, timeStep, wavelength[lane], start[lane], startVelocity[lane], hit);
         result.endInside[lane] = !mayHaveLeft(hit) || insideRoom(room, result.moved[lane].position);
     }
     return result;
 }
 
-// updateParticle for the particles of one block of a field. Lanes past the
-// end of the field hold particles at rest, which cross nothing and are not stored.
+// updateParticle for the particles of one block of a field.
 inline void updateBlock(const RoomWalls& room, const FieldParticles& field, std::size_t block)
 {
-    const std::size_t first = block * lanes;
-    const std::size_t count = field.count - first < lanes ? field.count - first : lanes;
-    LanePoints start;
-    LanePoints startVelocity;
+    const ParticleBlock start = loadBlock(field, block);
     LanePoints predicted;
     LanePoints step;
-    for (std::size_t lane = 0; lane < count; ++lane) {
-        start.set(lane, field.positions[first + lane]);
-        startVelocity.set(lane, field.velocities[first + lane]);
-    }
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-        const Step laneStep = stepFrom(start[lane], startVelocity[lane], field.timeStep);
+        const Step laneStep = stepFrom(start.position[lane], start.velocity[lane], field.timeStep);
         predicted.set(lane, laneStep.to);
         step.set(lane, laneStep.vector);
     }
-    const Wavelengths wavelength = field.wavelengthsFrom(first, count);
-    MovedLanes lanesMoved =
-        room.grid.columns == 0
-            ? moveAgainstEveryWall(room, field.timeStep, wavelength, count, start, startVelocity, predicted, step)
-            : moveThroughGrid(room, field.timeStep, wavelength, count, start, startVelocity, predicted, step);
-    for (std::size_t lane = 0; lane < count; ++lane) {
+    const Wavelengths wavelength = field.wavelengthsFrom(start.first, start.count);
+    MovedLanes lanesMoved = room.grid.columns == 0
+                                ? moveAgainstEveryWall(room, field.timeStep, wavelength, start.count, start.position,
+                                                       start.velocity, predicted, step)
+                                : moveThroughGrid(room, field.timeStep, wavelength, start.count, start.position,
+                                                  start.velocity, predicted, step);
+    for (std::size_t lane = 0; lane < start.count; ++lane) {
         Moved& moved = lanesMoved.moved[lane];
-        settleInRoom(room, start[lane], startVelocity[lane], lanesMoved.endInside[lane] != 0, moved,
-                     field.rescues[first + lane]);
-        field.nextPositions[first + lane] = moved.position;
-        field.nextVelocities[first + lane] = moved.velocity;
+        settleInRoom(room, start.position[lane], start.velocity[lane], lanesMoved.endInside[lane] != 0, moved,
+                     field.rescues[start.first + lane]);
+        start.store(field, lane, moved.position, moved.velocity);
     }
 }
 

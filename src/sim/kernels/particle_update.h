@@ -33,6 +33,7 @@ struct RoomWalls {
     std::size_t roomEdges; // the room's and the closed mirrors' and absorbers' walls in a closed room, 0 otherwise
     WallGridView grid;     // the walls each step can reach; without cells, every wall
     float freeSpeed;       // of particles outside glass
+    BounceLog log{};       // where the particles meet the room's own walls, if recorded
 };
 
 struct Hit {
@@ -155,7 +156,7 @@ inline bool bounceUntilClear(const RoomWalls& room, float wavelength, float& tim
         if ((round > 0 || !bouncesIntoRoom(hit.wall->orientation, stepOf(position, velocity, timeLeft),
                                            hit.wall->vector, startedInside)) &&
             !meetWall(room.walls, *hit.wall, hit.wallParam, hit.stepParam, hit.denominator, light, startedInside,
-                      inside, position, velocity, timeLeft))
+                      inside, room.log, position, velocity, timeLeft))
             return true;
         const Wall* const bouncedOff = hit.wall;
         hit = nearestCrossing(room, stepFrom(position, velocity, timeLeft), bouncedOff);

@@ -137,7 +137,8 @@ struct keepNearestHit {
 // inside it, at the start of its step; a smooth mirror leaves it only the rest
 // of its time (timeLeft); an absorber stops it; glass refracts it beyond the
 // wall, at the speed there, with the rest of its time, or marks it stuck where
-// it cannot be put there.
+// it cannot be put there. The meetings with the room's own walls go into the
+// log, but for the collision pass's meetings that keepStepIntoRoom undoes.
 struct bounceParticles {
     const Wall* walls;
     std::size_t roomEdges;
@@ -155,6 +156,8 @@ struct bounceParticles {
     std::int32_t spectrum;
     std::size_t count;
     float freeSpeed;
+    BounceLog log;
+    std::int32_t collisionPass; // 1 in the collision pass, 0 in the rounds after it
 
     void operator()(sycl::id<1> id) const
     {
@@ -167,9 +170,12 @@ struct bounceParticles {
         const auto inside = [this](Point2f p) { return insideWalls(walls, roomEdges, p); };
         Point2f position = pointAt(positionCopy, i);
         Point2f velocity = pointAt(velocityCopy, i);
+        const bool undone =
+            collisionPass != 0 &&
+            bouncesIntoRoom(wall.orientation, stepOf(position, velocity, timeLeft[i]), wall.vector, startedInside);
         if (!meetWall(walls, wall, nearestWallParam[i], nearestStep[i],
-                      crossDenominator(wall.vector, pointAt(displacement, i)), light, startedInside, inside, position,
-                      velocity, timeLeft[i]))
+                      crossDenominator(wall.vector, pointAt(displacement, i)), light, startedInside, inside,
+                      undone ? BounceLog{} : log, position, velocity, timeLeft[i]))
             stuck[i] = 1.0f;
         storePoint(velocityCopy, i, velocity);
         storePoint(positionCopy, i, position);

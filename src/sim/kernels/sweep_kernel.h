@@ -65,7 +65,7 @@ inline void rideOnWall(const TurnedWalls& turn, Hit hit, float timeStep, Point2f
     // The way the particle moves: along its velocity, or against it while time runs backwards.
     const float across = inward.x * velocity.x + inward.y * velocity.y;
     if ((timeStep < 0.0f ? -across : across) < 0.0f)
-        velocity = {velocity.x - (across * 2.0f) * inward.x, velocity.y - (across * 2.0f) * inward.y};
+        velocity = bounceOff(turned.start, turned.vector, turned.length, hit.wallParam, velocity).velocity;
 }
 
 // The first of the points from `from` towards `to` (1/2^24 of the way, 1/2^23,
@@ -108,7 +108,7 @@ inline void keepInTurnedRoom(const TurnedWalls& turn, Point2f p, bool newInside,
 // true where no wall came near it), and whether its move reached any wall.
 struct SweptLanes {
     LanePoints end;
-    std::array<Point2f, lanes> velocity{};
+    LanePoints velocity;
     std::array<std::int32_t, lanes> newInside{};
     std::array<std::int32_t, lanes> nearWalls{};
 };
@@ -161,8 +161,10 @@ inline SweptLanes sweepAgainstEveryWall(const TurnedWalls& turn, float timeStep,
         if (hit.wall == nullptr)
             continue;
         Point2f position = start[lane];
-        rideOnWall(turn, hit, timeStep, position, swept.velocity[lane]);
+        Point2f velocity = swept.velocity[lane];
+        rideOnWall(turn, hit, timeStep, position, velocity);
         swept.end.set(lane, position);
+        swept.velocity.set(lane, velocity);
     }
     swept.newInside = insideWallsOnLanes(turn.newWalls, turn.roomEdges, swept.end);
     return swept;
@@ -178,12 +180,16 @@ inline float turnRounding(Point2f p) { return reachTolerance + 4.8e-7f * (sycl::
 // near an old wall, or where its move met one (crossing it, or nearly parallel
 // to it, which the crossing test passes over although the wall passed the
 // particle), is the inside test of the new walls needed. A move that reaches
-// no cell that lists a wall meets neither case.
+// no cell that lists a wall meets neither case (wallFreeSteps tells on all
+// lanes at once which do not, anyWallIn each other).
 inline SweptLanes sweepThroughGrid(const TurnedWalls& turn, float timeStep, std::size_t count, const LanePoints& start,
                                    const LanePoints& relative, const LanePoints& move, SweptLanes swept)
 {
+    const std::array<std::int32_t, lanes> free = wallFreeSteps(turn.oldGrid, start, move);
     for (std::size_t lane = 0; lane < count; ++lane) {
         swept.newInside[lane] = 1;
+        if (free[lane] != 0)
+            continue;
         const CellSpan span = cellsReached(turn.oldGrid, start[lane], move[lane]);
         if (!anyWallIn(turn.oldGrid, span))
             continue;
@@ -192,9 +198,11 @@ inline SweptLanes sweepThroughGrid(const TurnedWalls& turn, float timeStep, std:
         const auto inCells = pushingWalls(turn.oldWalls, everyCellWall);
         const Hit hit = nearestAmong(turn.oldWalls, inCells, {start[lane], relative[lane], move[lane]}, nullptr);
         Point2f position = start[lane];
+        Point2f velocity = swept.velocity[lane];
         bool sideInDoubt = mayHaveLeft(hit);
         if (hit.wall != nullptr) {
-            rideOnWall(turn, hit, timeStep, position, swept.velocity[lane]);
+            rideOnWall(turn, hit, timeStep, position, velocity);
+            swept.velocity.set(lane, velocity);
         } else {
             const float tolerance = turnRounding(relative[lane]);
             inCells([&](std::size_t k) { sideInDoubt |= nearWall(turn.oldWalls[k], relative[lane], tolerance); });
@@ -207,37 +215,33 @@ inline SweptLanes sweepThroughGrid(const TurnedWalls& turn, float timeStep, std:
 }
 
 // The sweep of the particles of one block of a field, then its safety net,
-// and the medium of those near glass. Lanes past the end of the field are not
-// stored.
+// and the medium of those near glass.
 inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std::size_t block)
 {
-    const std::size_t first = block * lanes;
-    const std::size_t count = field.count - first < lanes ? field.count - first : lanes;
-    LanePoints start;
+    const ParticleBlock start = loadBlock(field, block);
     LanePoints relative;
     LanePoints move;
-    SweptLanes swept;
-    for (std::size_t lane = 0; lane < count; ++lane) {
-        start.set(lane, field.positions[first + lane]);
-        swept.velocity[lane] = field.velocities[first + lane];
-    }
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-        const Step laneMove =
-            stepBetween(start[lane], Geometry::turnedAbout(start[lane], turn.center, -turn.sine, turn.cosine));
+        const Point2f p = start.position[lane];
+        const Step laneMove = stepBetween(p, Geometry::turnedAbout(p, turn.center, -turn.sine, turn.cosine));
         relative.set(lane, laneMove.to);
         move.set(lane, laneMove.vector);
     }
-    swept.end = start;
-    const Wavelengths wavelength = field.wavelengthsFrom(first, count);
-    swept = turn.oldGrid.columns == 0 ? sweepAgainstEveryWall(turn, field.timeStep, count, start, relative, move, swept)
-                                      : sweepThroughGrid(turn, field.timeStep, count, start, relative, move, swept);
-    for (std::size_t lane = 0; lane < count; ++lane) {
+    SweptLanes swept;
+    swept.end = start.position;
+    swept.velocity = start.velocity;
+    const Wavelengths wavelength = field.wavelengthsFrom(start.first, start.count);
+    swept = turn.oldGrid.columns == 0
+                ? sweepAgainstEveryWall(turn, field.timeStep, start.count, start.position, relative, move, swept)
+                : sweepThroughGrid(turn, field.timeStep, start.count, start.position, relative, move, swept);
+    for (std::size_t lane = 0; lane < start.count; ++lane) {
         Point2f position = swept.end[lane];
-        keepInTurnedRoom(turn, start[lane], swept.newInside[lane] != 0, position, field.rescues[first + lane]);
+        Point2f velocity = swept.velocity[lane];
+        keepInTurnedRoom(turn, start.position[lane], swept.newInside[lane] != 0, position,
+                         field.rescues[start.first + lane]);
         if (turn.glassEnd > turn.glassFirst && swept.nearWalls[lane] != 0)
-            takeMedium(turn, wavelength[lane], position, swept.velocity[lane]);
-        field.nextPositions[first + lane] = position;
-        field.nextVelocities[first + lane] = swept.velocity[lane];
+            takeMedium(turn, wavelength[lane], position, velocity);
+        start.store(field, lane, position, velocity);
     }
 }
 

@@ -147,14 +147,18 @@ public:
         }
     }
 
-    void bounce(const ReferenceRoom& room, const ParticleField::ColCode& record)
+    // The meetings with the room's own walls go into the log; the collision
+    // pass is the round without an earlier one.
+    void bounce(const ReferenceRoom& room, const ParticleField::ColCode& record, Kernels::BounceLog log,
+                bool collisionPass)
     {
-        Device::runAndWait(queue, n,
-                           Kernels::bounceParticles{room.walls(), room.roomEdges, room.startPositions.get(),
-                                                    displacement.get(), nearestStep.get(), nearestWall.get(),
-                                                    nearestWallParam.get(), velocityCopy.get(), positionCopy.get(),
-                                                    room.timeLeft.get(), room.stuck.get(), record.wavelength,
-                                                    record.spectrum ? 1 : 0, n, Room::velocity});
+        log.roomWalls = room.wallList.roomWalls;
+        Device::runAndWait(
+            queue, n,
+            Kernels::bounceParticles{room.walls(), room.roomEdges, room.startPositions.get(), displacement.get(),
+                                     nearestStep.get(), nearestWall.get(), nearestWallParam.get(), velocityCopy.get(),
+                                     positionCopy.get(), room.timeLeft.get(), room.stuck.get(), record.wavelength,
+                                     record.spectrum ? 1 : 0, n, Room::velocity, log, collisionPass ? 1 : 0});
     }
 
     void store(WorkingLists& lists) const
@@ -197,7 +201,8 @@ private:
 
 // One round: bounce (or, for the last test, only find) each particle's nearest crossing.
 std::unique_ptr<CollisionRound> runRound(const ParticleField::ColCode& record, WorkingLists& lists,
-                                         const ReferenceRoom& room, const CollisionRound* earlier, bool bounce)
+                                         const ReferenceRoom& room, const CollisionRound* earlier, bool bounce,
+                                         const Kernels::BounceLog& log)
 {
     sycl::queue& q = ParticleField::ColCode::q_shared();
     auto round = std::make_unique<CollisionRound>(q, lists.count());
@@ -205,7 +210,7 @@ std::unique_ptr<CollisionRound> runRound(const ParticleField::ColCode& record, W
     round->predict(room);
     round->testWalls(room, earlier);
     if (bounce) {
-        round->bounce(room, record);
+        round->bounce(room, record, log, earlier == nullptr);
         round->store(lists);
     }
     return round;
@@ -251,7 +256,7 @@ void ParticleField::ColCode::checkCollisions(PointList walls)
 {
     WorkingLists lists(*this);
     const ReferenceRoom room(q_shared(), Scenery{std::move(walls), false, {}}, lists, interval);
-    runRound(*this, lists, room, nullptr, true);
+    runRound(*this, lists, room, nullptr, true, Kernels::BounceLog{});
     particles.assign(std::move(lists.positions), std::move(lists.velocities));
 }
 
@@ -269,6 +274,11 @@ void ParticleField::ColCode::moveParticles()
 
 void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery)
 {
+    collideAndMoveByReference(scenery, Kernels::BounceLog{});
+}
+
+void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery, const Kernels::BounceLog& log)
+{
     sycl::queue& q = q_shared();
     WorkingLists lists(*this);
     const std::size_t n = lists.count();
@@ -277,7 +287,7 @@ void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery)
     // The collision pass, then rounds for the particles that bounced in the
     // round before, until a round finds no crossing; the last round only finds
     // the particles still crossing, which keepInRoom turns back.
-    std::unique_ptr<CollisionRound> last = runRound(*this, lists, room, nullptr, true);
+    std::unique_ptr<CollisionRound> last = runRound(*this, lists, room, nullptr, true, log);
     runOnLists(lists, [&](float* positionCopy, float* velocityCopy) {
         return Kernels::keepStepIntoRoom{room.walls(),
                                          room.roomEdges,
@@ -291,7 +301,7 @@ void ParticleField::ColCode::collideAndMoveByReference(const Scenery& scenery)
                                          room.timeLeft.get()};
     });
     for (int round = 1; round <= Kernels::maxBounces && last->anyCrossing(); ++round)
-        last = runRound(*this, lists, room, last.get(), round < Kernels::maxBounces);
+        last = runRound(*this, lists, room, last.get(), round < Kernels::maxBounces, log);
     moveFor(lists, room.timeLeft);
 
     std::int32_t* const rescues = particles.rescuesFor(q, n);

@@ -2,7 +2,9 @@
 #include "passes/room_update.h"
 
 #include "col_code.h"
+#include "device/bounce_buffer.h"
 #include "device/room_arrays.h"
+#include "kernels/bounce_log.h"
 #include "passes/passes.h"
 
 namespace Talvine {
@@ -54,26 +56,41 @@ void runOnArrays(RoomArrays& arrays, const Work& work)
 
 } // namespace
 
-void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const Scenery& scenery)
+void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const Scenery& scenery, WallBounces* bounces)
 {
-    updateRecords(recordsOf(fields), scenery);
+    updateRecords(recordsOf(fields), scenery, bounces);
 }
 
-void RoomUpdate::updateRecords(const std::vector<ColCode*>& records, const Scenery& scenery)
+void RoomUpdate::updateRecords(const std::vector<ColCode*>& records, const Scenery& scenery, WallBounces* bounces)
 {
+    sycl::queue& q = ColCode::q_shared();
+    Kernels::BounceLog log{};
+    if (bounces != nullptr) {
+        if (!bounceMemory)
+            bounceMemory = std::make_unique<BounceBuffer>();
+        log = bounceMemory->submitReset(q);
+    }
     if (passesInUse() == Passes::reference) {
         for (ColCode* const record : records) {
-            record->collideAndMoveByReference(scenery);
+            record->collideAndMoveByReference(scenery, log);
             record->advanceClock();
         }
-        return;
+    } else {
+        updateRecordsFused(records, scenery, log);
     }
+    if (bounces != nullptr)
+        bounceMemory->read(q, *bounces);
+}
+
+void RoomUpdate::updateRecordsFused(const std::vector<ColCode*>& records, const Scenery& scenery,
+                                    const Kernels::BounceLog& log)
+{
     // All fields in one launch where their particles live: on a runtime whose
     // every command and wait costs tens of microseconds, one launch and one
     // wait an update, whatever the number of fields.
     RoomArrays& room = arrays();
     room.records = records;
-    runOnArrays(room, [&](sycl::queue& q) { room.submitUpdateFields(q, scenery); });
+    runOnArrays(room, [&](sycl::queue& q) { room.submitUpdateFields(q, scenery, log); });
     for (ColCode* const record : room.records)
         record->advanceClock();
 }

@@ -10,7 +10,11 @@
 
 namespace Talvine {
 
-class RoomArrays; // room_arrays.h
+class RoomArrays;   // room_arrays.h
+class BounceBuffer; // bounce_buffer.h
+namespace Kernels {
+struct BounceLog; // kernels/bounce_log.h
+} // namespace Kernels
 
 // The room's update and the driver it keeps between updates, made at its
 // first fused update. The particles live with the fields: a copy of a room
@@ -27,9 +31,12 @@ public:
     // One update of every field against the same walls, then its clock. The
     // fused pass updates them all in one launch and one wait; the reference
     // passes field by field. Errors propagate once the device is idle; a field
-    // whose update did not complete keeps its particles and its clock.
-    void updateFields(std::vector<ParticleField>& fields, const Scenery& scenery);
-    void updateRecords(const std::vector<ParticleField::ColCode*>& records, const Scenery& scenery);
+    // whose update did not complete keeps its particles and its clock. With
+    // `bounces`, the meetings with the room's own walls go there, by either
+    // pass alike.
+    void updateFields(std::vector<ParticleField>& fields, const Scenery& scenery, WallBounces* bounces = nullptr);
+    void updateRecords(const std::vector<ParticleField::ColCode*>& records, const Scenery& scenery,
+                       WallBounces* bounces = nullptr);
     // Pushes every particle that a wall passed over, while the walls turned from
     // `before` to `after` about center (by the angle of this sine and cosine),
     // back inside that wall; a velocity pointing out through it is mirrored.
@@ -38,9 +45,12 @@ public:
                           Point2f center, float sine, float cosine);
 
 private:
+    void updateRecordsFused(const std::vector<ParticleField::ColCode*>& records, const Scenery& scenery,
+                            const Kernels::BounceLog& log);
     RoomArrays& arrays();
 
     std::unique_ptr<RoomArrays> made;
+    std::unique_ptr<BounceBuffer> bounceMemory; // made at the first recording update
 };
 
 } // namespace Talvine
