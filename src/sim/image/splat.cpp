@@ -47,7 +47,7 @@ inline const SplatField& fieldOf(const SplatField* fields, std::size_t fieldCoun
     return Kernels::lastStartingAtOrBefore(fields, fieldCount, particle, &SplatField::first);
 }
 
-// A staged particle's colour, as the bytes of its mark.
+// A particle's colour, as the bytes of its mark.
 inline std::uint32_t colourOf(const SplatField& field, std::size_t particle, const WavelengthColours& spectrum)
 {
     if (field.spectrumCount == 0)
