@@ -13,12 +13,14 @@ build "$repo_root/build-bench" -DTALVINE_BUILD_TESTS=OFF -DTALVINE_BUILD_BENCH=O
 # Idle OpenMP threads sleep rather than spin: on a shared machine spinning
 # threads take the cores that the others, and the device's threads, wait for.
 export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
+# As the program does: LLVM's OpenMP spins a millisecond before it sleeps.
+export KMP_BLOCKTIME="${KMP_BLOCKTIME:-1}"
 
 results="$repo_root/bench-results"
 mkdir -p "$results"
 load_average() { cut -d' ' -f1 /proc/loadavg; }
 load_before=$(load_average)
-echo "load before: $(uptime); OMP_WAIT_POLICY=$OMP_WAIT_POLICY" | tee "$results/bench.txt"
+echo "load before: $(uptime); OMP_WAIT_POLICY=$OMP_WAIT_POLICY KMP_BLOCKTIME=$KMP_BLOCKTIME" | tee "$results/bench.txt"
 status=0
 "$repo_root/build-bench/bench/talvine_bench" --benchmark_repetitions="${REPETITIONS:-3}" \
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \

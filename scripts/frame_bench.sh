@@ -39,6 +39,7 @@ sources_of() {
 stats_option=--stats
 [ "${PHASES:-0}" = 1 ] && stats_option=--phases
 export OMP_WAIT_POLICY="${OMP_WAIT_POLICY:-passive}"
+export KMP_BLOCKTIME="${KMP_BLOCKTIME:-1}"
 echo "frame_bench: $(uptime); $(nproc) cores; $frames frames a run"
 for cores in $core_sets; do
     for particles in $sizes; do

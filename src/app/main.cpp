@@ -255,9 +255,12 @@ int main(int argc, char** argv)
     }
     // A SYCL device built on OpenMP (a CPU device) keeps its idle threads
     // spinning long after each update by default, on the cores that draw the
-    // frame; sleeping at once costs an update a wake-up but halves a frame on
-    // two cores. A policy the user set stays.
+    // frame; sleeping at once halves a frame on two cores but costs every
+    // launch a wake-up, most of a small room's update. LLVM's OpenMP spins
+    // for a millisecond first, so that a frame's launches, which come
+    // together, find their threads awake. A policy the user set stays.
     setenv("OMP_WAIT_POLICY", "passive", 0);
+    setenv("KMP_BLOCKTIME", "1", 0);
 
     try {
         return run(options, folders, Talvine::chosenScene(options, scenes, folders.shippedDir));
