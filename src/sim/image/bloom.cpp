@@ -80,6 +80,24 @@ inline Corner blockCorner(const std::uint32_t* blocks, std::size_t listed, int s
             static_cast<int>(block / static_cast<std::uint32_t>(blocksPerRow)) * side};
 }
 
+// The pixels of work-item `item` of a range over the listed blocks' rows, a
+// block `side` pixels wide: its row y and its columns [x, xEnd), none where
+// the row lies below the image or the block past its right edge.
+struct BlockRow {
+    int y;
+    int x;
+    int xEnd;
+};
+
+inline BlockRow blockRow(const std::uint32_t* blocks, std::size_t item, int side, int blocksPerRow, int width,
+                         int height)
+{
+    const auto sideItems = static_cast<std::size_t>(side);
+    const Corner corner = blockCorner(blocks, item / sideItems, side, blocksPerRow);
+    const int y = corner.y + static_cast<int>(item % sideItems);
+    return {y, corner.x, y < height ? std::min(corner.x + side, width) : corner.x};
+}
+
 // Range: the listed blocks. Each level of a block is halved from the image
 // or level before it: a pixel is the mean of the four it covers, and past the
 // edges there is no light. A block's levels come from its own pixels alone.
@@ -190,11 +208,9 @@ struct gatherGlow {
 
     void operator()(sycl::id<1> id) const
     {
-        const Corner corner = blockCorner(blocks, id[0] / static_cast<std::size_t>(side), side, blocksPerRow);
-        const int y = corner.y + static_cast<int>(id[0] % static_cast<std::size_t>(side));
-        if (y >= height)
-            return;
-        for (int x = corner.x; x < std::min(corner.x + side, width); ++x) {
+        const BlockRow row = blockRow(blocks, id[0], side, blocksPerRow, width, height);
+        const int y = row.y;
+        for (int x = row.x; x < row.xEnd; ++x) {
             Rgbw& pixel = into[pixelIndex(x, y, width)];
             pixel = gain * pixel + belowGain * doubledAt(below, x, y);
         }
@@ -235,11 +251,9 @@ struct clearWalls {
 
     void operator()(sycl::id<1> id) const
     {
-        const Corner corner = blockCorner(blocks, id[0] / blockSide, blockSide, blocksPerRow);
-        const int y = corner.y + static_cast<int>(id[0] % blockSide);
-        if (y >= height)
-            return;
-        for (int x = corner.x; x < std::min(corner.x + blockSide, width); ++x) {
+        const BlockRow row = blockRow(blocks, id[0], blockSide, blocksPerRow, width, height);
+        const int y = row.y;
+        for (int x = row.x; x < row.xEnd; ++x) {
             sharp[pixelIndex(x, y, width)] = 0;
             glowing[pixelIndex(x, y, width)] = Rgbw{};
         }
@@ -319,11 +333,9 @@ struct glowWalls {
 
     void operator()(sycl::id<1> id) const
     {
-        const Corner corner = blockCorner(blocks, id[0] / blockSide, blockSide, blocksPerRow);
-        const int y = corner.y + static_cast<int>(id[0] % blockSide);
-        if (y >= height)
-            return;
-        for (int x = corner.x; x < std::min(corner.x + blockSide, width); ++x) {
+        const BlockRow row = blockRow(blocks, id[0], blockSide, blocksPerRow, width, height);
+        const int y = row.y;
+        for (int x = row.x; x < row.xEnd; ++x) {
             const std::size_t pixel = pixelIndex(x, y, width);
             const Rgbw walls = glowing[pixel] + gain * doubledAt(glow, x, y);
             glowing[pixel] = walls;
@@ -361,11 +373,9 @@ struct composePicture {
 
     void operator()(sycl::id<1> id) const
     {
-        const Corner corner = blockCorner(blocks, id[0] / blockSide, blockSide, blocksPerRow);
-        const int y = corner.y + static_cast<int>(id[0] % blockSide);
-        if (y >= height)
-            return;
-        for (int x = corner.x; x < std::min(corner.x + blockSide, width); ++x)
+        const BlockRow row = blockRow(blocks, id[0], blockSide, blocksPerRow, width, height);
+        const int y = row.y;
+        for (int x = row.x; x < row.xEnd; ++x)
             show(x, y);
     }
 
