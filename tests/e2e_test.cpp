@@ -24,6 +24,7 @@
 namespace {
 
 using TalvineTest::commandOutput;
+using TalvineTest::contains;
 using TalvineTest::ProgramUnderTest;
 using TalvineTest::Rgb;
 using TalvineTest::Scratch;
@@ -329,8 +330,6 @@ FinishedRun runToTheEnd(const Scratch& dir, const std::vector<std::string>& args
     }
     return {*status, program.standardOutput(), program.standardError()};
 }
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(EndToEnd, HelpAndVersionEndAtOnceWithoutAWindow)
 {

@@ -9,17 +9,17 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using TalvineTest::commandOutput;
+using TalvineTest::contains;
 using TalvineTest::isWhitish;
 using TalvineTest::ProgramUnderTest;
+using TalvineTest::readWholeFile;
 using TalvineTest::Rgb;
 using TalvineTest::Scratch;
 using TalvineTest::Screenshot;
@@ -52,16 +52,6 @@ int countOf(const Screenshot& shot, Rgb colour)
     }
     return count;
 }
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 Talvine::PointList defaultCorners()
 {
@@ -111,9 +101,9 @@ TEST_F(Editing, ACornerDraggedAndSavedLoadsBackWithScene)
     EXPECT_TRUE(contains(program->standardOutput(), "saved scene000: " + (userScenes() / "scene000.room").string() +
                                                         " and " + (userScenes() / "scene000.prtc").string() + "\n"))
         << program->standardOutput();
-    const std::string room = fileText(userScenes() / "scene000.room");
+    const std::string room = readWholeFile(userScenes() / "scene000.room");
     EXPECT_TRUE(room.starts_with("p\n" + std::to_string(x + 55) + " " + std::to_string(y) + "\n")) << room;
-    EXPECT_EQ(fileText(userScenes() / "scene000.prtc"), "p\n200 960 540 0 360 cyan\n");
+    EXPECT_EQ(readWholeFile(userScenes() / "scene000.prtc"), "p\n200 960 540 0 360 cyan\n");
     expectOrderlyExit(*program);
 
     auto loaded = startAsIs({"--scene", "scene000"});
@@ -141,7 +131,7 @@ TEST_F(Editing, BodiesPlacedInTheEditorAreDrawnSavedAndLoadBack)
     program->press("ctrl+s");
     program->press("Return");
     EXPECT_TRUE(contains(program->standardOutput(), "saved scene000: ")) << program->standardOutput();
-    const std::string room = fileText(userScenes() / "scene000.room");
+    const std::string room = readWholeFile(userScenes() / "scene000.room");
     EXPECT_TRUE(contains(room, "\nmirror smooth\n")) << room;
     EXPECT_TRUE(contains(room, "\nabsorber open\n")) << room;
     expectOrderlyExit(*program);

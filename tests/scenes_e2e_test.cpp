@@ -12,17 +12,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using TalvineTest::contains;
 using TalvineTest::framesAtStart;
 using TalvineTest::isWhitish;
 using TalvineTest::ProgramUnderTest;
+using TalvineTest::readWholeFile;
 using TalvineTest::Rgb;
 using TalvineTest::Scratch;
 using TalvineTest::Screenshot;
@@ -30,16 +30,6 @@ using TalvineTest::Screenshot;
 constexpr Rgb cyan{0, 255, 255};
 constexpr const char* rectangle = "p\n200 200\n1700 200\n1700 900\n200 900\n";
 constexpr const char* oneSource = "p\n300 960 540 0 360 cyan\n";
-
-std::string fileText(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 template <typename Match>
 int countWhere(const Screenshot& shot, const Match& matches)
@@ -234,12 +224,12 @@ TEST_F(Scenes, ScenesAreSavedSavedAsAndSavedOverInTheUsersFolder)
     const std::string mine = (userScenes() / "mine.room").string() + " and " + (userScenes() / "mine.prtc").string();
     EXPECT_EQ(program->footLine(), "saved mine: " + mine);
     EXPECT_TRUE(contains(program->standardOutput(), "saved mine: " + mine + "\n")) << program->standardOutput();
-    EXPECT_EQ(fileText(userScenes() / "mine.prtc"), "p\n500 960 540 0 180 cyan\n");
+    EXPECT_EQ(readWholeFile(userScenes() / "mine.prtc"), "p\n500 960 540 0 180 cyan\n");
 
     program->wheel(windowId, 960, 540, 1);
     program->press("ctrl+s");
     EXPECT_EQ(program->footLine(), "saved mine: " + mine) << "one of the user's is saved under its name";
-    EXPECT_EQ(fileText(userScenes() / "mine.prtc"), "p\n1000 960 540 0 180 cyan\n");
+    EXPECT_EQ(readWholeFile(userScenes() / "mine.prtc"), "p\n1000 960 540 0 180 cyan\n");
 
     program->press("ctrl+shift+s");
     EXPECT_EQ(program->footLine(), "save as (Enter saves, Esc does not): mine_");
@@ -265,11 +255,11 @@ TEST_F(Scenes, ScenesAreSavedSavedAsAndSavedOverInTheUsersFolder)
     EXPECT_EQ(program->footLine(), "save as (Enter saves, Esc does not): mine_");
     program->press("Escape");
     EXPECT_EQ(program->footLine(), "not saved");
-    EXPECT_EQ(fileText(userScenes() / "mine.prtc"), "p\n1000 960 540 0 180 cyan\n");
+    EXPECT_EQ(readWholeFile(userScenes() / "mine.prtc"), "p\n1000 960 540 0 180 cyan\n");
     saveAsMine();
     program->press("y");
     EXPECT_EQ(program->footLine(), "saved mine: " + mine);
-    EXPECT_EQ(fileText(userScenes() / "mine.prtc"), "p\n2000 960 540 0 180 cyan\n");
+    EXPECT_EQ(readWholeFile(userScenes() / "mine.prtc"), "p\n2000 960 540 0 180 cyan\n");
 
     program->press("ctrl+shift+s");
     for (int i = 0; i < 4; ++i) {
@@ -281,7 +271,8 @@ TEST_F(Scenes, ScenesAreSavedSavedAsAndSavedOverInTheUsersFolder)
               "the scene load in the working directory stays: save yours, shown in its place? y or n");
     program->press("n");
     program->press("Escape");
-    EXPECT_EQ(fileText(scratch.path() / "particles/load.prtc"), oneSource) << "a scene not the user's is never written";
+    EXPECT_EQ(readWholeFile(scratch.path() / "particles/load.prtc"), oneSource)
+        << "a scene not the user's is never written";
     expectOrderlyExit(*program);
 
     ProgramUnderTest listing(scratch.path(), {"--list-scenes"});

@@ -45,10 +45,6 @@ std::string commandOutput(const std::string& command)
     return output;
 }
 
-namespace {
-
-constexpr std::string_view eventPrefix = "test event: frame ";
-
 std::string readWholeFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -56,6 +52,10 @@ std::string readWholeFile(const fs::path& path)
     text << in.rdbuf();
     return text.str();
 }
+
+namespace {
+
+constexpr std::string_view eventPrefix = "test event: frame ";
 
 // Reads the next whitespace-separated header token of a binary PPM.
 int ppmHeaderNumber(std::istream& in)

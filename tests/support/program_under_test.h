@@ -162,4 +162,9 @@ private:
 // Output of a shell command, trailing newline removed.
 std::string commandOutput(const std::string& command);
 
+// The whole of a file, empty where it cannot be read.
+std::string readWholeFile(const std::filesystem::path& path);
+
+inline bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 } // namespace TalvineTest
