@@ -36,44 +36,37 @@ for scene in $(echo "$scenes" | cut -d' ' -f1); do
 done
 montage "$@" -tile 3x2 -geometry 640x360+6+6 -background black -fill white -font DejaVu-Sans -pointsize 20 -depth 8 docs/gallery.png
 
-# scene, the frame to save, caption: in the light look, saved with --shot.
-bodies="sinai 1200 sinai:_a_disc_scatters_the_ring
+# A 2x2 montage of four scenes saved with --shot: the list (a line each of
+# scene, the frame to save, caption), the look's option, the montage's tile
+# size and its caption's point size, and the picture to write.
+shots() {
+    list=$1 look=$2 tile=$3 points=$4 picture=$5
+    name=$(basename "$picture" .png)
+    echo "$list" | while read -r scene frames caption; do
+        echo "$name: $scene, frame $frames"
+        xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --scene "$scene" --frames "$frames" --fps 0 \
+            --window 640x360 "$look" --shot "$work/$scene-$name.png" </dev/null >"$work/$scene-$name.log" 2>&1
+        echo "$caption" | tr _ ' ' >"$work/$scene-$name.txt"
+    done
+    set --
+    for scene in $(echo "$list" | cut -d' ' -f1); do
+        set -- "$@" -label "$(cat "$work/$scene-$name.txt")" "$work/$scene-$name.png"
+    done
+    montage "$@" -tile 2x2 -geometry "$tile+6+6" -background black -fill white -font DejaVu-Sans \
+        -pointsize "$points" -depth 8 "$picture"
+}
+
+# The scenes of bodies in the light look.
+shots "sinai 1200 sinai:_a_disc_scatters_the_ring
 dish 420 dish:_the_focus's_ring_leaves_as_a_parallel_beam
 window 2400 window:_an_absorber_in_the_wall_lets_light_out
-refocus 1092 refocus:_the_smooth_ellipse_gathers_the_ring_again"
+refocus 1092 refocus:_the_smooth_ellipse_gathers_the_ring_again" --light 640x360 20 docs/bodies.png
 
-echo "$bodies" | while read -r scene frames caption; do
-    echo "bodies: $scene, frame $frames"
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --scene "$scene" --frames "$frames" --fps 0 \
-        --window 640x360 --light --shot "$work/$scene-shot.png" </dev/null >"$work/$scene-shot.log" 2>&1
-    echo "$caption" | tr _ ' ' >"$work/$scene-shot.txt"
-done
-
-set --
-for scene in $(echo "$bodies" | cut -d' ' -f1); do
-    set -- "$@" -label "$(cat "$work/$scene-shot.txt")" "$work/$scene-shot.png"
-done
-montage "$@" -tile 2x2 -geometry 640x360+6+6 -background black -fill white -font DejaVu-Sans -pointsize 20 -depth 8 docs/bodies.png
-
-# scene, the frame to save, caption: in long exposure, where light leaves a
-# short trail of its way, saved with --shot.
-glass="lens 1150 lens:_the_fan_gathers_to_the_image_point
+# The glass scenes in long exposure, where light leaves a short trail of its way.
+shots "lens 1150 lens:_the_fan_gathers_to_the_image_point
 prism 900 prism:_white_light_fans_into_a_spectrum
 fibre 800 fibre:_light_guided_round_the_bend
-drop 700 drop:_a_disc_of_water_in_a_round_room"
-
-echo "$glass" | while read -r scene frames caption; do
-    echo "glass: $scene, frame $frames"
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$program" --scene "$scene" --frames "$frames" --fps 0 \
-        --window 640x360 --long-exposure --shot "$work/$scene-glass.png" </dev/null >"$work/$scene-glass.log" 2>&1
-    echo "$caption" | tr _ ' ' >"$work/$scene-glass.txt"
-done
-
-set --
-for scene in $(echo "$glass" | cut -d' ' -f1); do
-    set -- "$@" -label "$(cat "$work/$scene-glass.txt")" "$work/$scene-glass.png"
-done
-montage "$@" -tile 2x2 -geometry 960x540+6+6 -background black -fill white -font DejaVu-Sans -pointsize 24 -depth 8 docs/glass.png
+drop 700 drop:_a_disc_of_water_in_a_round_room" --long-exposure 960x540 24 docs/glass.png
 
 echo "looks: the cusp scene at frame 900, solid marks and light"
 for look in solid light; do
