@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace Talvine::Bench {
 
@@ -39,23 +40,30 @@ void libraryUpdates(benchmark::State& state, Passes passes, std::size_t walls, s
 }
 
 // Every position moves by its velocity, and every velocity turns about, so
-// that each is read and written once an update, on OpenMP threads.
+// that each is read and written once an update, on OpenMP threads. As the
+// library's pass does, it reads one set and writes the other, and the two
+// swap: in place, the same bytes read and written back stay in this
+// machine's caches far more than the pass's two sets can.
 void readWriteUpdates(benchmark::State& state, std::size_t walls, std::size_t particles)
 {
-    Cloud cloud = spreadCloud(walls, particles);
-    Point2f* const positions = cloud.positions.data();
-    Point2f* const velocities = cloud.velocities.data();
+    Cloud read = spreadCloud(walls, particles);
+    Cloud written = read;
     const auto count = static_cast<std::int64_t>(particles);
     const float dt = Room::interval;
     for (auto _ : state) {
+        const Point2f* const positions = read.positions.data();
+        const Point2f* const velocities = read.velocities.data();
+        Point2f* const nextPositions = written.positions.data();
+        Point2f* const nextVelocities = written.velocities.data();
 #pragma omp parallel for schedule(static)
         for (std::int64_t i = 0; i < count; ++i) {
             const Point2f v = velocities[i];
-            positions[i] = {positions[i].x + v.x * dt, positions[i].y + v.y * dt};
-            velocities[i] = {-v.x, -v.y};
+            nextPositions[i] = {positions[i].x + v.x * dt, positions[i].y + v.y * dt};
+            nextVelocities[i] = {-v.x, -v.y};
         }
-        benchmark::DoNotOptimize(positions);
+        benchmark::DoNotOptimize(nextPositions);
         benchmark::ClobberMemory();
+        std::swap(read, written);
     }
     recordRate(state, particles);
 }
