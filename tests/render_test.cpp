@@ -848,6 +848,91 @@ TEST_F(Rendering, LongExposureKeepsAFadingShareOfEarlierLightUntilTimeTurnsBack)
     EXPECT_NE(reversed.at(600, 300), black);
 }
 
+// The light look draws the walls into its picture a pixel a step along each.
+// A room's walls on whole pixels, as the prism's room has them, each crossing
+// dozens of the picture's blocks: along every wall, away from its corners,
+// the line and its glow are as bright at each pixel as at the brightest, with
+// and without the bloom, and light on some of the blocks beside the top wall
+// only adds to them. A step's point rounded short of its pixel would leave a
+// pixel of the line dark: a dark dot in the line and its glow.
+TEST_F(Rendering, TheLightLooksWallsAreAsBrightAtEveryPixelAlongThem)
+{
+    const Talvine::PointList walls{
+        {40.0f, 60.0f}, {1880.0f, 60.0f}, {1880.0f, 1020.0f}, {40.0f, 1020.0f}, {40.0f, 60.0f}};
+    struct Wall {
+        const char* name;
+        int x; // its first pixel
+        int y;
+        int alongX;
+        int alongY;
+        int length;
+        bool lightBeside;
+    };
+    const Wall sides[] = {{"top", 40, 60, 1, 0, 1840, true},
+                          {"right", 1880, 60, 0, 1, 960, false},
+                          {"bottom", 1880, 1020, -1, 0, 1840, false},
+                          {"left", 40, 1020, 0, -1, 960, false}};
+    // Beyond the glow of the wall it meets at a corner, and across a wall as far as its glow reaches.
+    constexpr int clearOfCorners = 16;
+    constexpr int reach = 7;
+    using Across = std::array<int, 2 * reach + 1>;
+    // The brightest channel of each pixel along the wall, across it from one side to the other.
+    const auto bandOf = [&](const Pixels& pixels, const Wall& wall) {
+        std::vector<Across> band;
+        for (int p = clearOfCorners; p <= wall.length - clearOfCorners; ++p) {
+            Across across{};
+            for (int d = -reach; d <= reach; ++d) {
+                const int x = wall.x + p * wall.alongX + d * std::abs(wall.alongY);
+                const int y = wall.y + p * wall.alongY + d * std::abs(wall.alongX);
+                across[static_cast<std::size_t>(d + reach)] = brightest(pixels.at(x, y));
+            }
+            band.push_back(across);
+        }
+        return band;
+    };
+
+    Talvine::Room alone;
+    alone.initField(source(1, 960.0f, 540.0f, "white"));
+    // Light below the top wall from x 900 to 1100, over thirteen of its blocks.
+    Talvine::Room beside;
+    beside.initField(source(1, 960.0f, 540.0f, "white"));
+    for (int k = 0; k < 800; ++k) {
+        beside.getField(0).addParticle(900.0f + 0.25f * static_cast<float>(k), 68.0f, creeping, 0.0f);
+    }
+    for (const bool bloom : {true, false}) {
+        const Pixels lone = frameOf(alone, walls, bloom, true, false, Talvine::Look::light);
+        const Pixels lit = frameOf(beside, walls, bloom, true, false, Talvine::Look::light);
+        for (const Wall& wall : sides) {
+            const std::string name = std::string(wall.name) + (bloom ? " wall, with bloom" : " wall, without");
+            const std::vector<Across> loneBand = bandOf(lone, wall);
+            const std::vector<Across> litBand = bandOf(lit, wall);
+            Across brightestAcross{};
+            for (const Across& across : loneBand) {
+                for (std::size_t d = 0; d < across.size(); ++d) {
+                    brightestAcross[d] = std::max(brightestAcross[d], across[d]);
+                }
+            }
+            ASSERT_EQ(brightestAcross[reach], 255) << name << ": the line is not drawn";
+            // The first pixel, in either frame, darker than the brightest as far across the wall.
+            std::string dip;
+            int lighter = 0;
+            for (std::size_t p = 0; p < loneBand.size(); ++p) {
+                for (std::size_t d = 0; d < brightestAcross.size(); ++d) {
+                    const int shown = std::min(loneBand[p][d], litBand[p][d]);
+                    if (shown < brightestAcross[d] && dip.empty()) {
+                        dip = std::to_string(p + clearOfCorners) + " along, " +
+                              std::to_string(static_cast<int>(d) - reach) + " across: " + std::to_string(shown) +
+                              " for " + std::to_string(brightestAcross[d]);
+                    }
+                    lighter += litBand[p][d] > brightestAcross[d] ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(dip, "") << name << ": a dark dot";
+            EXPECT_EQ(lighter > 0, wall.lightBeside) << name << ": the light beside the top wall";
+        }
+    }
+}
+
 // A lone particle's halo is the same all round it, as far along a diagonal as
 // along an axis, not a cross.
 // The glow is worked out at half the frame's size, so the particle lies on

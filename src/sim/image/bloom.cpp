@@ -291,10 +291,18 @@ inline std::size_t stepsOf(const ParticleImage::Line& line)
     return along < static_cast<float>(1 << 20) ? static_cast<std::size_t>(std::ceil(along)) : 0;
 }
 
+// A step's point: the way times the step, then divided by the steps. For
+// corners on whole or half pixels the product is exact within a frame's sizes,
+// so a point on a pixel's edge lies on it; the share step / steps taken first
+// rounds, and puts some points just short of their pixel's edge: two steps on
+// one pixel, and the next left dark.
+inline float stepPoint(float from, float to, float step, float steps) { return from + (to - from) * step / steps; }
+
 inline WallPixel pixelAt(const ParticleImage::Line& line, std::size_t step)
 {
-    const float t = static_cast<float>(step) / static_cast<float>(stepsOf(line));
-    return {floorOf(line.from.x + t * (line.to.x - line.from.x)), floorOf(line.from.y + t * (line.to.y - line.from.y))};
+    const auto s = static_cast<float>(step);
+    const auto steps = static_cast<float>(stepsOf(line));
+    return {floorOf(stepPoint(line.from.x, line.to.x, s, steps)), floorOf(stepPoint(line.from.y, line.to.y, s, steps))};
 }
 
 // Range: the shapes' pixels, shape after shape. Each puts the shape's colour in its pixel.
