@@ -214,11 +214,10 @@ inline SweptLanes sweepThroughGrid(const TurnedWalls& turn, float timeStep, std:
     return swept;
 }
 
-// The sweep of the particles of one block of a field, then its safety net,
+// The sweep of the particles of a block of the field, then its safety net,
 // and the medium of those near glass.
-inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std::size_t block)
+inline ParticleBlock sweptLanes(const TurnedWalls& turn, const FieldParticles& field, const ParticleBlock& start)
 {
-    const ParticleBlock start = loadBlock(field, block);
     LanePoints relative;
     LanePoints move;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
@@ -234,6 +233,7 @@ inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std
     swept = turn.oldGrid.columns == 0
                 ? sweepAgainstEveryWall(turn, field.timeStep, start.count, start.position, relative, move, swept)
                 : sweepThroughGrid(turn, field.timeStep, start.count, start.position, relative, move, swept);
+    ParticleBlock after = start.emptied();
     for (std::size_t lane = 0; lane < start.count; ++lane) {
         Point2f position = swept.end[lane];
         Point2f velocity = swept.velocity[lane];
@@ -241,8 +241,16 @@ inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std
                          field.rescues[start.first + lane]);
         if (turn.glassEnd > turn.glassFirst && swept.nearWalls[lane] != 0)
             takeMedium(turn, wavelength[lane], position, velocity);
-        start.store(field, lane, position, velocity);
+        after.position.set(lane, position);
+        after.velocity.set(lane, velocity);
     }
+    return after;
+}
+
+// The sweep of one block of a field, from its current set into its next.
+inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std::size_t block)
+{
+    sweptLanes(turn, field, loadBlock(field, block)).store(field);
 }
 
 // Range: the blocks of all fields of a room, one after another: the sweep of
