@@ -368,6 +368,9 @@ public:
     void recordWallBounces(bool on);
     bool recordsWallBounces() const;
     const WallBounces& getWallBounces() const;
+    // Turns the walls and bodies about the center; a wall that passes over a
+    // particle pushes it back inside. A room without corners stays as it is.
+    // A sweep that fails leaves the corners and bodies as they were.
     void rotateRoom(float degrees);
     void adjustInterval(float amount);
     void reverseInterval();
