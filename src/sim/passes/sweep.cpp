@@ -14,8 +14,10 @@
 
 namespace Talvine {
 
-void RoomArrays::submitSweep(sycl::queue& queue, const Scenery& before, const Scenery& after, Point2f center,
-                             float sine, float cosine)
+namespace {
+
+// Throws std::invalid_argument when the walls before and after a turn differ in number.
+void requireTheSameWalls(const Scenery& before, const Scenery& after)
 {
     const auto wallsIn = [](const Scenery& scenery) {
         std::size_t count = scenery.corners.size();
@@ -26,25 +28,42 @@ void RoomArrays::submitSweep(sycl::queue& queue, const Scenery& before, const Sc
     if (wallsIn(before) != wallsIn(after) || before.bodies.size() != after.bodies.size())
         throw std::invalid_argument("walls turned from " + std::to_string(wallsIn(before)) + " corners into " +
                                     std::to_string(wallsIn(after)));
+}
+
+// The turn as the sweep reads it: the walls on the device before and after it, about center.
+Kernels::TurnedWalls turnedWallsOf(const DeviceWalls::Turn& turned, const Scenery& after, Point2f center, float sine,
+                                   float cosine)
+{
+    const Kernels::RoomWalls& old = turned.old;
+    const std::optional<Point2f> interior = Geometry::pointInside(after);
+    return {old.walls,
+            old.walls + old.wallCount,
+            old.wallCount,
+            old.roomEdges,
+            old.grid,
+            center,
+            sine,
+            cosine,
+            interior.has_value(),
+            interior.value_or(Point2f{0.0f, 0.0f}),
+            Room::velocity,
+            turned.glassFirst,
+            turned.glassEnd};
+}
+
+} // namespace
+
+void RoomArrays::submitSweep(sycl::queue& queue, const Scenery& before, const Scenery& after, Point2f center,
+                             float sine, float cosine)
+{
+    requireTheSameWalls(before, after);
     const std::size_t blocks = prepareFields(queue);
     if (blocks == 0)
         return;
     const DeviceWalls::Turn turned = walls.turned(queue, before, after);
-    const std::optional<Point2f> interior = Geometry::pointInside(after);
-    const Kernels::TurnedWalls turn{turned.walls,
-                                    turned.walls + turned.wallCount,
-                                    turned.wallCount,
-                                    turned.roomEdges,
-                                    turned.oldGrid,
-                                    center,
-                                    sine,
-                                    cosine,
-                                    interior.has_value(),
-                                    interior.value_or(Point2f{0.0f, 0.0f}),
-                                    Room::velocity,
-                                    turned.glassFirst,
-                                    turned.glassEnd};
-    Device::submitKernel(queue, blocks, Kernels::sweepFields{turn, fieldTable.get(), fieldCount});
+    Device::submitKernel(
+        queue, blocks,
+        Kernels::sweepFields{turnedWallsOf(turned, after, center, sine, cosine), fieldTable.get(), fieldCount});
 }
 
 } // namespace Talvine
