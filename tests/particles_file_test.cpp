@@ -494,7 +494,8 @@ TEST_F(FieldMemory, MemoryThatRunsOutInAnUpdateAnywayIsSaidToBeTheParticlesFiles
     const TempFile walls(exampleRoom);
     startDevice();
     for (const FieldPassCall& c : {FieldPassCall{"updateFields", [](Room& room) { room.updateFields(); }},
-                                   FieldPassCall{"rotateRoom", [](Room& room) { room.rotateRoom(1.0f); }}}) {
+                                   FieldPassCall{"rotateRoom", [](Room& room) { room.rotateRoom(1.0f); }},
+                                   FieldPassCall{"updateAndRotate", [](Room& room) { room.updateAndRotate(1.0f); }}}) {
         SCOPED_TRACE(c.name);
         const ChildResult result = inChildWithMemoryLimit(std::numeric_limits<rlim_t>::max(), [&] {
             Room room;

@@ -140,6 +140,11 @@ void namingTheSourcesWhenMemoryRunsOut(const std::vector<SourceOrigin>& origins,
     }
 }
 
+void eraseDeadFields(std::vector<ParticleField>& fields)
+{
+    std::erase_if(fields, [](const ParticleField& field) { return field.isDead(); });
+}
+
 // One turn of the room's walls and bodies about its center: the scenery
 // before it and after it.
 struct RoomTurn {
@@ -482,7 +487,7 @@ void Room::updateFields()
     // Every field meets the corners as they are now.
     WallBounces* const bounces = room.recordBounces ? &room.bounces : nullptr;
     namingTheSourcesWhenMemoryRunsOut(room.origins, [&] { room.update.updateFields(fields, getScenery(), bounces); });
-    std::erase_if(fields, [](const ParticleField& field) { return field.isDead(); });
+    eraseDeadFields(fields);
 }
 
 void Room::recordWallBounces(bool on)
@@ -508,6 +513,25 @@ void Room::rotateRoom(float degrees)
         room.update.sweepTurnedWalls(fields, turn.before, turn.after, turn.center, turn.sine, turn.cosine);
     });
     takeTurnedWalls(turn, room.corners, room.bodies);
+}
+
+void Room::updateAndRotate(float degrees)
+{
+    ImplRoom& room = liveImpl(impl);
+    // Nothing to sweep, or passes that launch every step on their own anyway.
+    if (fields.empty() || room.corners.empty() || passesInUse() == Passes::reference) {
+        updateFields();
+        rotateRoom(degrees);
+        return;
+    }
+    RoomTurn turn = turnOf(room.center, degrees, getScenery());
+    WallBounces* const bounces = room.recordBounces ? &room.bounces : nullptr;
+    namingTheSourcesWhenMemoryRunsOut(room.origins, [&] {
+        room.update.updateAndSweepTurnedWalls(fields, turn.before, turn.after, turn.center, turn.sine, turn.cosine,
+                                              bounces);
+    });
+    takeTurnedWalls(turn, room.corners, room.bodies);
+    eraseDeadFields(fields);
 }
 
 void Room::adjustInterval(float amount)

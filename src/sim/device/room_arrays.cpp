@@ -1,5 +1,5 @@
 // The fields of a room updated in one launch, where their particles live.
-// Their sweep, over the same table, is in sweep.cpp.
+// Their sweep, over the same table, alone or after the update, is in sweep.cpp.
 #include "device/room_arrays.h"
 
 #include "col_code.h"

@@ -1,10 +1,10 @@
 // The sweep of turning walls: after the walls turned, each particle that a
 // wall passed over is put back just inside it, all fields of a room in one
-// launch over the arrays of their update (lane_update.h). Seen from the
-// walls, the particle moved backwards along the turn, so the sweep finds the
-// wall that passed it with the update's own crossing test (nearestCrossing)
-// and keeps the particle in the room with its safety net (insideWalls,
-// nearAWall).
+// launch over the arrays of their update (lane_update.h), alone or after the
+// update in the same launch. Seen from the walls, the particle moved
+// backwards along the turn, so the sweep finds the wall that passed it with
+// the update's own crossing test (nearestCrossing) and keeps the particle in
+// the room with its safety net (insideWalls, nearAWall).
 #pragma once
 
 #include "geometry/geometry.h"
@@ -265,6 +265,26 @@ struct sweepFields {
         const std::size_t block = id[0];
         const FieldBlocks& field = fieldOfBlock(fields, fieldCount, block);
         sweepBlock(turn, field.particles, block - field.firstBlock);
+    }
+};
+
+// Range: the blocks of all fields of a room, one after another: the update
+// of every field against the walls before the turn and the sweep of the
+// turned walls over it, in one launch. Each block is loaded once and stored
+// once, with the bits of updateFields and then sweepFields.
+struct updateAndSweepFields {
+    RoomWalls room; // the walls before the turn
+    TurnedWalls turn;
+    const FieldBlocks* fields;
+    std::size_t fieldCount;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t block = id[0];
+        const FieldBlocks& field = fieldOfBlock(fields, fieldCount, block);
+        const FieldParticles& particles = field.particles;
+        const ParticleBlock start = loadBlock(particles, block - field.firstBlock);
+        sweptLanes(turn, particles, updatedLanes(room, particles, start)).store(particles);
     }
 };
 

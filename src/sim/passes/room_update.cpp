@@ -1,4 +1,4 @@
-// The room's update of all its fields, and the sweep of its turning walls.
+// The room's update of all its fields, and the sweep of its turning walls, apart or in one launch.
 #include "passes/room_update.h"
 
 #include "col_code.h"
@@ -113,6 +113,20 @@ void RoomUpdate::sweepTurnedWalls(std::vector<ParticleField>& fields, const Scen
     RoomArrays& room = arrays();
     room.records = recordsOf(fields);
     runOnArrays(room, [&](sycl::queue& q) { room.submitSweep(q, before, after, center, sine, cosine); });
+}
+
+void RoomUpdate::updateAndSweepTurnedWalls(std::vector<ParticleField>& fields, const Scenery& before,
+                                           const Scenery& after, Point2f center, float sine, float cosine,
+                                           WallBounces* bounces)
+{
+    RoomArrays& room = arrays();
+    room.records = recordsOf(fields);
+    recordingBounces(bounceMemory, bounces, [&](const Kernels::BounceLog& log) {
+        runOnArrays(room,
+                    [&](sycl::queue& q) { room.submitUpdateAndSweep(q, before, after, center, sine, cosine, log); });
+    });
+    for (ColCode* const record : room.records)
+        record->advanceClock();
 }
 
 } // namespace Talvine

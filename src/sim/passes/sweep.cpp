@@ -1,6 +1,6 @@
 // The sweep of turning walls: the particles of all fields that a wall passed
 // over while the room turned are put back inside it, in one launch over the
-// room's arrays.
+// room's arrays, alone or after the fields' update in the same launch.
 #include "device/room_arrays.h"
 
 #include "device/device.h"
@@ -64,6 +64,20 @@ void RoomArrays::submitSweep(sycl::queue& queue, const Scenery& before, const Sc
     Device::submitKernel(
         queue, blocks,
         Kernels::sweepFields{turnedWallsOf(turned, after, center, sine, cosine), fieldTable.get(), fieldCount});
+}
+
+void RoomArrays::submitUpdateAndSweep(sycl::queue& queue, const Scenery& before, const Scenery& after, Point2f center,
+                                      float sine, float cosine, Kernels::BounceLog log)
+{
+    requireTheSameWalls(before, after);
+    const std::size_t blocks = prepareFields(queue);
+    if (blocks == 0)
+        return;
+    const DeviceWalls::Turn turned = walls.turned(queue, before, after);
+    const Kernels::updateAndSweepFields kernel{Kernels::recordingInto(turned.old, log),
+                                               turnedWallsOf(turned, after, center, sine, cosine), fieldTable.get(),
+                                               fieldCount};
+    Device::submitKernel(queue, blocks, Device::onLanesInUse(kernel));
 }
 
 } // namespace Talvine
