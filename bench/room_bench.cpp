@@ -1,7 +1,8 @@
 // The room figures of the benchmark: the cost of one Room::updateFields for the
-// default scene read from its files, and for a four-wall and an eight-wall room
-// built in code holding one cloud of 10k, 100k or 1M particles from the centre,
-// each with the fused and with the reference passes; for the flower's room
+// default scene read from its files, still and turning (the update and the
+// turn by two calls, and by Room::updateAndRotate), and for a four-wall and an
+// eight-wall room built in code holding one cloud of 10k, 100k or 1M particles
+// from the centre, each with the fused and with the reference passes; for the flower's room
 // of 1,200 corners holding a spread cloud of 100k, with the fused pass; and
 // for the default scene, the flower and a square of 1M particles each with a
 // disc in it and without, and for the lens scene's room of 1M particles with
@@ -68,14 +69,22 @@ std::int64_t particlesOf(const Room& room)
 // The turn per update of a turning room, in degrees: the program's while R is held.
 constexpr float turnPerUpdate = 0.05f;
 
-// Each iteration one update; in a turning room, after the turn of the walls and its sweep.
-void updateRoom(benchmark::State& state, Room& room, bool turning = false)
+// Whether the room turns, and how: by two calls an update (updateFields,
+// then rotateRoom with its sweep), or by one (updateAndRotate).
+enum class Turning { still, twoCalls, oneCall };
+
+// Each iteration one update; in a turning room, with the turn of the walls and its sweep.
+void updateRoom(benchmark::State& state, Room& room, Turning turning = Turning::still)
 {
     const std::int64_t particles = particlesOf(room);
     for (auto _ : state) {
-        if (turning)
-            room.rotateRoom(turnPerUpdate);
+        if (turning == Turning::oneCall) {
+            room.updateAndRotate(turnPerUpdate);
+            continue;
+        }
         room.updateFields();
+        if (turning == Turning::twoCalls)
+            room.rotateRoom(turnPerUpdate);
     }
     state.SetItemsProcessed(state.iterations() * particles);
 }
@@ -90,7 +99,7 @@ void builtRoom(benchmark::State& state, Passes passes, void (*addWalls)(Room&), 
 }
 
 // Read from the working directory, as the program reads them.
-void defaultScene(benchmark::State& state, Passes passes, bool turning)
+void defaultScene(benchmark::State& state, Passes passes, Turning turning)
 {
     usePasses(passes);
     Room room{static_cast<int>(Room::screenWidth), static_cast<int>(Room::screenHeight), frameRate};
@@ -213,14 +222,23 @@ void registerRoomBenchmarks()
         const char* name;
         void (*addWalls)(Room&);
     };
+    struct Turn {
+        const char* name;
+        Turning turning;
+    };
     for (const Choice choice : {Choice{"fused", Passes::fused}, Choice{"reference", Passes::reference}}) {
         const std::string prefix = "room/" + std::string(choice.name) + "/";
-        for (const bool turning : {false, true})
+        for (const Turn turn : {Turn{"default scene", Turning::still}, Turn{"default scene turning", Turning::twoCalls},
+                                Turn{"default scene turning in one call", Turning::oneCall}}) {
+            // The reference passes make the one call as the two.
+            if (choice.passes == Passes::reference && turn.turning == Turning::oneCall)
+                continue;
             benchmark::RegisterBenchmark(
-                (prefix + (turning ? "default scene turning" : "default scene")).c_str(),
-                [choice, turning](benchmark::State& state) { defaultScene(state, choice.passes, turning); })
+                (prefix + turn.name).c_str(),
+                [choice, turn](benchmark::State& state) { defaultScene(state, choice.passes, turn.turning); })
                 ->Unit(benchmark::kMicrosecond)
                 ->UseRealTime();
+        }
         for (const Shape shape : {Shape{"rectangle", addRectangle}, Shape{"octagon", addOctagon}}) {
             for (const std::int32_t particles : {10'000, 100'000, 1'000'000}) {
                 const std::string name = prefix + shape.name + "/particles:" + std::to_string(particles);

@@ -368,7 +368,18 @@ public:
     void recordWallBounces(bool on);
     bool recordsWallBounces() const;
     const WallBounces& getWallBounces() const;
+    // Turns the walls and bodies about the center; a wall that passes over a
+    // particle pushes it back inside. A room without corners stays as it is.
+    // A sweep that fails leaves the corners and bodies as they were.
     void rotateRoom(float degrees);
+    // updateFields() and then rotateRoom(degrees), with the same result bit
+    // for bit, in one launch and one wait of the fused pass instead of two:
+    // each particle is updated against the walls as they stand, then swept by
+    // their turn. Where it fails, every field and the room's corners and
+    // bodies are as they were before it. Nothing can see the room between the
+    // two steps: a caller that reads the particles or the bounce log after
+    // the update, before the turn, makes the two calls.
+    void updateAndRotate(float degrees);
     void adjustInterval(float amount);
     void reverseInterval();
 

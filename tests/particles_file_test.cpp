@@ -477,6 +477,13 @@ TEST_F(FieldMemory, OneParticleSourcesAreCountedWithTheirFieldsWhichSurviveTheir
         << result.standardError;
 }
 
+// The room's calls that run device passes over its fields, each of which a
+// lack of memory stops before anything of the room has changed.
+struct FieldPassCall {
+    const char* name;
+    void (*call)(Room&);
+};
+
 TEST_F(FieldMemory, MemoryThatRunsOutInAnUpdateAnywayIsSaidToBeTheParticlesFiles)
 {
     if (addressSanitizer)
@@ -486,35 +493,43 @@ TEST_F(FieldMemory, MemoryThatRunsOutInAnUpdateAnywayIsSaidToBeTheParticlesFiles
     const TempFile file("x\n5 960 540 0 360 blue\n200000 960 540 0 360 red\n");
     const TempFile walls(exampleRoom);
     startDevice();
-    const ChildResult result = inChildWithMemoryLimit(std::numeric_limits<rlim_t>::max(), [&] {
-        Room room;
-        room.loadRoom(walls.name());
-        room.loadParticles(file.name());
-        room.addFields();
-        // Each field's two sets, made at the first update, then a field grown beyond its next set.
-        room.updateFields();
-        for (int i = 0; i < 100'000; ++i)
-            room.getField(1).addParticle(960, 540, 90, 0);
-        const Room before = room;
-        // The next set of 300,000 particles takes 4.8 MB, far beyond what is left now.
-        const ::rlimit little{addressSpaceInUse() + (256u << 10), RLIM_INFINITY};
-        if (::setrlimit(RLIMIT_AS, &little) != 0)
-            return 1;
-        try {
+    for (const FieldPassCall& c : {FieldPassCall{"updateFields", [](Room& room) { room.updateFields(); }},
+                                   FieldPassCall{"rotateRoom", [](Room& room) { room.rotateRoom(1.0f); }},
+                                   FieldPassCall{"updateAndRotate", [](Room& room) { room.updateAndRotate(1.0f); }}}) {
+        SCOPED_TRACE(c.name);
+        const ChildResult result = inChildWithMemoryLimit(std::numeric_limits<rlim_t>::max(), [&] {
+            Room room;
+            room.loadRoom(walls.name());
+            room.setBodies({{Surface::mirror, false, false, {{300, 200}, {400, 250}}}});
+            room.loadParticles(file.name());
+            room.addFields();
+            // Each field's two sets, made at the first update, then a field grown beyond its next set.
             room.updateFields();
-        } catch (const std::exception& error) {
-            std::cerr << error.what() << std::endl;
-            // The field whose pass was prepared, and the one whose pass could not be, as they were.
-            const bool untouched = Testing::sameParticles(room, before) &&
-                                   room.getField(0).getTime() == before.getField(0).getTime() &&
-                                   room.getField(1).getTime() == before.getField(1).getTime();
-            return untouched ? 0 : 3;
-        }
-        return 2;
-    });
-    EXPECT_EQ(result.status, 0) << result.standardError;
-    EXPECT_EQ(result.standardError.rfind(file.name() + ": its fields ran out of memory in their update", 0), 0u)
-        << result.standardError;
+            for (int i = 0; i < 100'000; ++i)
+                room.getField(1).addParticle(960, 540, 90, 0);
+            const Room before = room;
+            // The next set of 300,000 particles takes 4.8 MB, far beyond what is left now.
+            const ::rlimit little{addressSpaceInUse() + (256u << 10), RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_AS, &little) != 0)
+                return 1;
+            try {
+                c.call(room);
+            } catch (const std::exception& error) {
+                std::cerr << error.what() << std::endl;
+                // The field whose pass was prepared, the one whose pass could not be, and the walls, as they were.
+                const bool untouched = Testing::sameParticles(room, before) &&
+                                       room.getField(0).getTime() == before.getField(0).getTime() &&
+                                       room.getField(1).getTime() == before.getField(1).getTime() &&
+                                       Testing::sameBits(room.getCorners(), before.getCorners()) &&
+                                       Testing::sameBits(room.getBodies()[0].corners, before.getBodies()[0].corners);
+                return untouched ? 0 : 3;
+            }
+            return 2;
+        });
+        EXPECT_EQ(result.status, 0) << result.standardError;
+        EXPECT_EQ(result.standardError.rfind(file.name() + ": its fields ran out of memory in their update", 0), 0u)
+            << result.standardError;
+    }
 }
 
 using FieldCreation = RoomSettingsTest;

@@ -1,6 +1,7 @@
 // The pace of time: the speed ladder, the updates each frame makes, and the
 // same run bit for bit at every speed at the same simulated time, also with
-// each frame's updates on a thread of their own.
+// each frame's updates on a thread of their own, and with the phase space
+// shown, which turns the room by a call of its own after each update.
 #include "simulation_step.h"
 #include "test_support.h"
 
@@ -88,7 +89,9 @@ std::vector<std::uint32_t> bitsOf(const PointList& points)
 
 // The default scene, turning, run frame by frame at a speed, each frame's
 // updates in the loop's thread or on their own while a frame would be drawn.
-RunState runAtSpeed(int power, int frames, bool whileDrawing = false)
+// With the phase space shown, each update and its turn run as two calls, the
+// map reading the room between them; without, as one.
+RunState runAtSpeed(int power, int frames, bool whileDrawing = false, bool phaseSpace = false)
 {
     Room room(1920, 1080, 60);
     room.loadRoom(TALVINE_SOURCE_DIR "/rooms/load.room");
@@ -96,6 +99,7 @@ RunState runAtSpeed(int power, int frames, bool whileDrawing = false)
     room.addFields();
     LoopState state;
     state.rotating = true;
+    state.showPhaseSpace = phaseSpace;
     state.time.setSpeedPower(power);
     UpdatesWhileDrawing updates;
     for (int i = 0; i < frames; ++i) {
@@ -123,10 +127,11 @@ TEST_F(SimulationStep, EverySpeedReachesTheSameStateBitForBitAtTheSameTime)
         int power;
         int frames;
         bool whileDrawing;
+        bool phaseSpace = false;
     };
     for (const Case& c : {Case{2, 60, false}, Case{3, 30, false}, Case{1, 120, false}, Case{-2, 960, false},
-                          Case{0, 240, true}, Case{2, 60, true}}) {
-        const RunState other = runAtSpeed(c.power, c.frames, c.whileDrawing);
+                          Case{0, 240, true}, Case{2, 60, true}, Case{0, 240, false, true}, Case{2, 60, true, true}}) {
+        const RunState other = runAtSpeed(c.power, c.frames, c.whileDrawing, c.phaseSpace);
         EXPECT_EQ(bitsOf(other.corners), bitsOf(normal.corners)) << "power " << c.power;
         ASSERT_EQ(other.positions.size(), normal.positions.size());
         for (std::size_t f = 0; f < normal.positions.size(); ++f) {

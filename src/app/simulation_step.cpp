@@ -1,5 +1,6 @@
 // One update is the same at every speed: the fields move against the walls as
-// they stand, then the walls turn.
+// they stand, then the walls turn, in one launch unless something looks in
+// between.
 #include "simulation_step.h"
 
 #include <raylib.h>
@@ -20,6 +21,30 @@ void noteDevice(LoopState& state, bool queueMade)
     TraceLog(LOG_INFO, "SYCL: Particles run on device: %s", state.deviceName->c_str());
 }
 
+// Whether anything reads the room between an update and the turn after it:
+// the phase space takes each update's bounces with the walls they met, and
+// the single ray sees its bounce in the update apart from its push by a wall.
+bool readBeforeTheTurn(const LoopState& state) { return state.showPhaseSpace || state.ray.trail().has_value(); }
+
+// One update, and the turn of the walls after it while the room turns: in one
+// launch where nothing reads the room in between.
+void updateOnce(LoopState& state, Room& room)
+{
+    if (state.rotating && !readBeforeTheTurn(state)) {
+        room.updateAndRotate(state.rotationStep);
+        return;
+    }
+    room.updateFields();
+    if (state.showPhaseSpace) {
+        state.phaseMap.add(room.getCorners(), room.getWallBounces());
+    }
+    state.ray.follow(room);
+    if (state.rotating) {
+        room.rotateRoom(state.rotationStep);
+        state.ray.follow(room);
+    }
+}
+
 } // namespace
 
 void makeUpdates(LoopState& state, Room& room, int updates)
@@ -27,16 +52,8 @@ void makeUpdates(LoopState& state, Room& room, int updates)
     room.recordWallBounces(state.showPhaseSpace);
     for (int i = 0; i < updates; ++i) {
         const bool anyField = room.getFieldCount() > 0;
-        room.updateFields();
-        if (state.showPhaseSpace) {
-            state.phaseMap.add(room.getCorners(), room.getWallBounces());
-        }
+        updateOnce(state, room);
         noteDevice(state, anyField);
-        state.ray.follow(room);
-        if (state.rotating) {
-            room.rotateRoom(state.rotationStep);
-            state.ray.follow(room);
-        }
     }
     state.time.countUpdates(updates, Room::interval < 0.0f);
 }

@@ -140,6 +140,47 @@ void namingTheSourcesWhenMemoryRunsOut(const std::vector<SourceOrigin>& origins,
     }
 }
 
+void eraseDeadFields(std::vector<ParticleField>& fields)
+{
+    std::erase_if(fields, [](const ParticleField& field) { return field.isDead(); });
+}
+
+// One turn of the room's walls and bodies about its center: the scenery
+// before it and after it.
+struct RoomTurn {
+    Point2f center;
+    float sine;
+    float cosine;
+    Scenery before;
+    Scenery after;
+};
+
+RoomTurn turnOf(Point2f center, float degrees, Scenery scenery)
+{
+    const float radians = rotationToRadians(degrees);
+    const float sine = std::sin(radians);
+    const float cosine = std::cos(radians);
+    Scenery after = scenery;
+    // The closing entries turn by the same formula, so they stay equal to the first.
+    const auto turn = [&](PointList& corners) {
+        for (Point2f& corner : corners)
+            corner = Geometry::turnedAbout(corner, center, sine, cosine);
+    };
+    turn(after.corners);
+    for (Body& body : after.bodies)
+        turn(body.corners);
+    return {center, sine, cosine, std::move(scenery), std::move(after)};
+}
+
+// The room's corners and bodies as the turn left them, once the sweep over
+// its fields has completed: a sweep that fails leaves the room as it was, and
+// taking them only moves lists, which cannot fail.
+void takeTurnedWalls(RoomTurn& turn, PointList& corners, std::vector<Body>& bodies)
+{
+    corners = std::move(turn.after.corners);
+    bodies = std::move(turn.after.bodies);
+}
+
 // The glass body a point lies inside, if any.
 const Body* glassAround(const std::vector<Body>& bodies, Point2f p)
 {
@@ -446,7 +487,7 @@ void Room::updateFields()
     // Every field meets the corners as they are now.
     WallBounces* const bounces = room.recordBounces ? &room.bounces : nullptr;
     namingTheSourcesWhenMemoryRunsOut(room.origins, [&] { room.update.updateFields(fields, getScenery(), bounces); });
-    std::erase_if(fields, [](const ParticleField& field) { return field.isDead(); });
+    eraseDeadFields(fields);
 }
 
 void Room::recordWallBounces(bool on)
@@ -466,22 +507,31 @@ void Room::rotateRoom(float degrees)
     ImplRoom& room = liveImpl(impl);
     if (room.corners.empty())
         return;
-    const float radians = rotationToRadians(degrees);
-    const float sine = std::sin(radians);
-    const float cosine = std::cos(radians);
-    const Point2f center = room.center;
-    const Scenery before = getScenery();
-    // The closing entries turn by the same formula, so they stay equal to the first.
-    const auto turn = [&](PointList& corners) {
-        for (Point2f& corner : corners)
-            corner = Geometry::turnedAbout(corner, center, sine, cosine);
-    };
-    turn(room.corners);
-    for (Body& body : room.bodies)
-        turn(body.corners);
+    RoomTurn turn = turnOf(room.center, degrees, getScenery());
     // The walls swept over the particles near them: the sweep puts those back inside.
-    namingTheSourcesWhenMemoryRunsOut(
-        room.origins, [&] { room.update.sweepTurnedWalls(fields, before, getScenery(), center, sine, cosine); });
+    namingTheSourcesWhenMemoryRunsOut(room.origins, [&] {
+        room.update.sweepTurnedWalls(fields, turn.before, turn.after, turn.center, turn.sine, turn.cosine);
+    });
+    takeTurnedWalls(turn, room.corners, room.bodies);
+}
+
+void Room::updateAndRotate(float degrees)
+{
+    ImplRoom& room = liveImpl(impl);
+    // Nothing to sweep, or passes that launch every step on their own anyway.
+    if (fields.empty() || room.corners.empty() || passesInUse() == Passes::reference) {
+        updateFields();
+        rotateRoom(degrees);
+        return;
+    }
+    RoomTurn turn = turnOf(room.center, degrees, getScenery());
+    WallBounces* const bounces = room.recordBounces ? &room.bounces : nullptr;
+    namingTheSourcesWhenMemoryRunsOut(room.origins, [&] {
+        room.update.updateAndSweepTurnedWalls(fields, turn.before, turn.after, turn.center, turn.sine, turn.cosine,
+                                              bounces);
+    });
+    takeTurnedWalls(turn, room.corners, room.bodies);
+    eraseDeadFields(fields);
 }
 
 void Room::adjustInterval(float amount)

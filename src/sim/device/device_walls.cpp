@@ -280,7 +280,9 @@ DeviceWalls::Turn DeviceWalls::turned(sycl::queue& queue, const Scenery& before,
     std::vector<Kernels::Wall> both = oldList.walls;
     both.insert(both.end(), newList.walls.begin(), newList.walls.end());
     writeList(queue, wallArray, both, "walls");
-    return {wallArray.get(), oldList.walls.size(), oldList.roomEdges, oldList.glassFirst, oldList.glassEnd, oldGrid};
+    Kernels::RoomWalls old = roomWallsOf(wallArray.get(), oldList);
+    old.grid = oldGrid;
+    return {old, oldList.glassFirst, oldList.glassEnd};
 }
 
 } // namespace Talvine

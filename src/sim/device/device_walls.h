@@ -43,15 +43,14 @@ class DeviceWalls {
 public:
     // The walls of the scenery as the fused update reads them, from the device.
     Kernels::RoomWalls of(sycl::queue& queue, const Scenery& scenery);
-    // For the sweep of one turn: the old walls followed by the new, from the
-    // device, and the grid of the old walls (without cells for a room of few).
+    // For the sweep of one turn: the old walls followed by the new in one
+    // array on the device. The old walls are read as the fused update reads
+    // them, with their grid (without cells for a room of few), so that the
+    // update against them can run in the sweep's own launch.
     struct Turn {
-        const Kernels::Wall* walls;
-        std::size_t wallCount; // of each
-        std::size_t roomEdges;
-        std::size_t glassFirst;
+        Kernels::RoomWalls old; // the new walls follow old.wallCount of them
+        std::size_t glassFirst; // in each list
         std::size_t glassEnd;
-        WallGridView oldGrid;
     };
     Turn turned(sycl::queue& queue, const Scenery& before, const Scenery& after);
 

@@ -1,5 +1,5 @@
 // The fields of a room updated in one launch, where their particles live.
-// Their sweep, over the same table, is in sweep.cpp.
+// Their sweep, over the same table, alone or after the update, is in sweep.cpp.
 #include "device/room_arrays.h"
 
 #include "col_code.h"
@@ -37,9 +37,7 @@ void RoomArrays::submitUpdateFields(sycl::queue& queue, const Scenery& scenery, 
     const std::size_t blocks = prepareFields(queue);
     if (blocks == 0)
         return;
-    Kernels::RoomWalls room = walls.of(queue, scenery);
-    log.roomWalls = room.log.roomWalls;
-    room.log = log;
+    const Kernels::RoomWalls room = Kernels::recordingInto(walls.of(queue, scenery), log);
     Device::submitKernel(queue, blocks,
                          Device::onLanesInUse(Kernels::updateFields{room, fieldTable.get(), fieldCount}));
 }

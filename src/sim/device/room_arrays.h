@@ -35,6 +35,12 @@ public:
     // differ in their walls' number.
     void submitSweep(sycl::queue& queue, const Scenery& before, const Scenery& after, Point2f center, float sine,
                      float cosine);
+    // Submits both in one launch, without waiting: the update of the records
+    // against the walls `before`, its meetings in the log, and the sweep of
+    // the walls turned to `after` over the updated particles, each block of
+    // particles read once and written once. Throws as submitSweep does.
+    void submitUpdateAndSweep(sycl::queue& queue, const Scenery& before, const Scenery& after, Point2f center,
+                              float sine, float cosine, Kernels::BounceLog log);
     // Once the queue has drained without error: every record's written set becomes its current one.
     void completePasses() const;
 

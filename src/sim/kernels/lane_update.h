@@ -189,20 +189,27 @@ inline std::array<std::int32_t, lanes> insideWallsOnLanes(const Wall* walls, std
 
 // A block of eight particles of a field: where the block starts in the
 // field, how many particles it holds (the last block of a field may hold
-// fewer: its lanes past the field's end hold particles at rest, which cross
-// nothing and are not stored), and their positions and velocities. The
-// update and the sweep load their blocks and store their lanes through it.
+// fewer: its lanes past the field's end hold particles at rest at (0, 0),
+// which cross nothing and are not stored), and their positions and
+// velocities. The update and the sweep each take a block and give the block
+// after them, so that a launch loads a block once, runs one or both, and
+// stores it once.
 struct ParticleBlock {
     std::size_t first;
     std::size_t count;
     LanePoints position;
     LanePoints velocity;
 
-    // Where the particle of a lane went, into the field's next set.
-    void store(const FieldParticles& field, std::size_t lane, Point2f toPosition, Point2f toVelocity) const
+    // The same particles, before any has moved: their lanes still to be set.
+    ParticleBlock emptied() const { return {first, count, {}, {}}; }
+
+    // Where the block's particles went, into the field's next set.
+    void store(const FieldParticles& field) const
     {
-        field.nextPositions[first + lane] = toPosition;
-        field.nextVelocities[first + lane] = toVelocity;
+        for (std::size_t lane = 0; lane < count; ++lane) {
+            field.nextPositions[first + lane] = position[lane];
+            field.nextVelocities[first + lane] = velocity[lane];
+        }
     }
 };
 
@@ -295,10 +302,9 @@ inline MovedLanes moveThroughGrid(const RoomWalls& room, float timeStep, const W
     return result;
 }
 
-// updateParticle for the particles of one block of a field.
-inline void updateBlock(const RoomWalls& room, const FieldParticles& field, std::size_t block)
+// updateParticle for the particles of a block of the field.
+inline ParticleBlock updatedLanes(const RoomWalls& room, const FieldParticles& field, const ParticleBlock& start)
 {
-    const ParticleBlock start = loadBlock(field, block);
     LanePoints predicted;
     LanePoints step;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
@@ -312,12 +318,21 @@ inline void updateBlock(const RoomWalls& room, const FieldParticles& field, std:
                                                        start.velocity, predicted, step)
                                 : moveThroughGrid(room, field.timeStep, wavelength, start.count, start.position,
                                                   start.velocity, predicted, step);
+    ParticleBlock updated = start.emptied();
     for (std::size_t lane = 0; lane < start.count; ++lane) {
         Moved& moved = lanesMoved.moved[lane];
         settleInRoom(room, start.position[lane], start.velocity[lane], lanesMoved.endInside[lane] != 0, moved,
                      field.rescues[start.first + lane]);
-        start.store(field, lane, moved.position, moved.velocity);
+        updated.position.set(lane, moved.position);
+        updated.velocity.set(lane, moved.velocity);
     }
+    return updated;
+}
+
+// The update of one block of a field, from its current set into its next.
+inline void updateBlock(const RoomWalls& room, const FieldParticles& field, std::size_t block)
+{
+    updatedLanes(room, field, loadBlock(field, block)).store(field);
 }
 
 // One field of a room-wide launch: its particles and the first of its blocks.

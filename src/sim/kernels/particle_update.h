@@ -36,6 +36,15 @@ struct RoomWalls {
     BounceLog log{};       // where the particles meet the room's own walls, if recorded
 };
 
+// The walls with the bounce log of an update, which records the meetings with
+// their room's own walls.
+inline RoomWalls recordingInto(RoomWalls room, BounceLog log)
+{
+    log.roomWalls = room.log.roomWalls;
+    room.log = log;
+    return room;
+}
+
 struct Hit {
     const Wall* wall; // null: the step crosses no wall
     float wallParam;

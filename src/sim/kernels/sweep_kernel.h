@@ -1,10 +1,10 @@
 // The sweep of turning walls: after the walls turned, each particle that a
 // wall passed over is put back just inside it, all fields of a room in one
-// launch over the arrays of their update (lane_update.h). Seen from the
-// walls, the particle moved backwards along the turn, so the sweep finds the
-// wall that passed it with the update's own crossing test (nearestCrossing)
-// and keeps the particle in the room with its safety net (insideWalls,
-// nearAWall).
+// launch over the arrays of their update (lane_update.h), alone or after the
+// update in the same launch. Seen from the walls, the particle moved
+// backwards along the turn, so the sweep finds the wall that passed it with
+// the update's own crossing test (nearestCrossing) and keeps the particle in
+// the room with its safety net (insideWalls, nearAWall).
 #pragma once
 
 #include "geometry/geometry.h"
@@ -214,11 +214,10 @@ inline SweptLanes sweepThroughGrid(const TurnedWalls& turn, float timeStep, std:
     return swept;
 }
 
-// The sweep of the particles of one block of a field, then its safety net,
+// The sweep of the particles of a block of the field, then its safety net,
 // and the medium of those near glass.
-inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std::size_t block)
+inline ParticleBlock sweptLanes(const TurnedWalls& turn, const FieldParticles& field, const ParticleBlock& start)
 {
-    const ParticleBlock start = loadBlock(field, block);
     LanePoints relative;
     LanePoints move;
     for (std::size_t lane = 0; lane < lanes; ++lane) {
@@ -234,6 +233,7 @@ inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std
     swept = turn.oldGrid.columns == 0
                 ? sweepAgainstEveryWall(turn, field.timeStep, start.count, start.position, relative, move, swept)
                 : sweepThroughGrid(turn, field.timeStep, start.count, start.position, relative, move, swept);
+    ParticleBlock after = start.emptied();
     for (std::size_t lane = 0; lane < start.count; ++lane) {
         Point2f position = swept.end[lane];
         Point2f velocity = swept.velocity[lane];
@@ -241,8 +241,16 @@ inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std
                          field.rescues[start.first + lane]);
         if (turn.glassEnd > turn.glassFirst && swept.nearWalls[lane] != 0)
             takeMedium(turn, wavelength[lane], position, velocity);
-        start.store(field, lane, position, velocity);
+        after.position.set(lane, position);
+        after.velocity.set(lane, velocity);
     }
+    return after;
+}
+
+// The sweep of one block of a field, from its current set into its next.
+inline void sweepBlock(const TurnedWalls& turn, const FieldParticles& field, std::size_t block)
+{
+    sweptLanes(turn, field, loadBlock(field, block)).store(field);
 }
 
 // Range: the blocks of all fields of a room, one after another: the sweep of
@@ -257,6 +265,26 @@ struct sweepFields {
         const std::size_t block = id[0];
         const FieldBlocks& field = fieldOfBlock(fields, fieldCount, block);
         sweepBlock(turn, field.particles, block - field.firstBlock);
+    }
+};
+
+// Range: the blocks of all fields of a room, one after another: the update
+// of every field against the walls before the turn and the sweep of the
+// turned walls over it, in one launch. Each block is loaded once and stored
+// once, with the bits of updateFields and then sweepFields.
+struct updateAndSweepFields {
+    RoomWalls room; // the walls before the turn
+    TurnedWalls turn;
+    const FieldBlocks* fields;
+    std::size_t fieldCount;
+
+    void operator()(sycl::id<1> id) const
+    {
+        const std::size_t block = id[0];
+        const FieldBlocks& field = fieldOfBlock(fields, fieldCount, block);
+        const FieldParticles& particles = field.particles;
+        const ParticleBlock start = loadBlock(particles, block - field.firstBlock);
+        sweptLanes(turn, particles, updatedLanes(room, particles, start)).store(particles);
     }
 };
 

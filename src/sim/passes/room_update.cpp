@@ -1,4 +1,4 @@
-// The room's update of all its fields, and the sweep of its turning walls.
+// The room's update of all its fields, and the sweep of its turning walls, apart or in one launch.
 #include "passes/room_update.h"
 
 #include "col_code.h"
@@ -54,6 +54,25 @@ void runOnArrays(RoomArrays& arrays, const Work& work)
     arrays.completePasses();
 }
 
+// Runs `update` with the bounce log that `bounces` asks for, then reads the
+// log there. Its list has room for a whole log before the update, so that
+// reading it after the update allocates nothing.
+template <typename Update>
+void recordingBounces(std::unique_ptr<BounceBuffer>& memory, WallBounces* bounces, const Update& update)
+{
+    sycl::queue& q = ColCode::q_shared();
+    Kernels::BounceLog log{};
+    if (bounces != nullptr) {
+        bounces->records.reserve(WallBounces::wallBounceCapacity);
+        if (!memory)
+            memory = std::make_unique<BounceBuffer>();
+        log = memory->submitReset(q);
+    }
+    update(log);
+    if (bounces != nullptr)
+        memory->read(q, *bounces);
+}
+
 } // namespace
 
 void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const Scenery& scenery, WallBounces* bounces)
@@ -63,23 +82,16 @@ void RoomUpdate::updateFields(std::vector<ParticleField>& fields, const Scenery&
 
 void RoomUpdate::updateRecords(const std::vector<ColCode*>& records, const Scenery& scenery, WallBounces* bounces)
 {
-    sycl::queue& q = ColCode::q_shared();
-    Kernels::BounceLog log{};
-    if (bounces != nullptr) {
-        if (!bounceMemory)
-            bounceMemory = std::make_unique<BounceBuffer>();
-        log = bounceMemory->submitReset(q);
-    }
-    if (passesInUse() == Passes::reference) {
-        for (ColCode* const record : records) {
-            record->collideAndMoveByReference(scenery, log);
-            record->advanceClock();
+    recordingBounces(bounceMemory, bounces, [&](const Kernels::BounceLog& log) {
+        if (passesInUse() == Passes::reference) {
+            for (ColCode* const record : records) {
+                record->collideAndMoveByReference(scenery, log);
+                record->advanceClock();
+            }
+        } else {
+            updateRecordsFused(records, scenery, log);
         }
-    } else {
-        updateRecordsFused(records, scenery, log);
-    }
-    if (bounces != nullptr)
-        bounceMemory->read(q, *bounces);
+    });
 }
 
 void RoomUpdate::updateRecordsFused(const std::vector<ColCode*>& records, const Scenery& scenery,
@@ -101,6 +113,20 @@ void RoomUpdate::sweepTurnedWalls(std::vector<ParticleField>& fields, const Scen
     RoomArrays& room = arrays();
     room.records = recordsOf(fields);
     runOnArrays(room, [&](sycl::queue& q) { room.submitSweep(q, before, after, center, sine, cosine); });
+}
+
+void RoomUpdate::updateAndSweepTurnedWalls(std::vector<ParticleField>& fields, const Scenery& before,
+                                           const Scenery& after, Point2f center, float sine, float cosine,
+                                           WallBounces* bounces)
+{
+    RoomArrays& room = arrays();
+    room.records = recordsOf(fields);
+    recordingBounces(bounceMemory, bounces, [&](const Kernels::BounceLog& log) {
+        runOnArrays(room,
+                    [&](sycl::queue& q) { room.submitUpdateAndSweep(q, before, after, center, sine, cosine, log); });
+    });
+    for (ColCode* const record : room.records)
+        record->advanceClock();
 }
 
 } // namespace Talvine

@@ -1,5 +1,5 @@
 // The room's per-frame update of all its fields at once, and the sweep of its
-// turning walls over them. Private to the simulation library; kept apart from
+// turning walls over them, apart or in one launch. Private to the simulation library; kept apart from
 // col_code.h so that the room's code needs no SYCL header.
 #pragma once
 
@@ -43,6 +43,13 @@ public:
     // Throws std::invalid_argument when the two differ in their walls' number.
     void sweepTurnedWalls(std::vector<ParticleField>& fields, const Scenery& before, const Scenery& after,
                           Point2f center, float sine, float cosine);
+    // updateFields against the walls `before`, then sweepTurnedWalls, in one
+    // launch and one wait of the fused pass, with the same bits: on a runtime
+    // whose every launch and wait costs tens of microseconds, a turning room
+    // pays for one. Errors propagate once the device is idle, every field with
+    // its particles and its clock as it was.
+    void updateAndSweepTurnedWalls(std::vector<ParticleField>& fields, const Scenery& before, const Scenery& after,
+                                   Point2f center, float sine, float cosine, WallBounces* bounces = nullptr);
 
 private:
     void updateRecordsFused(const std::vector<ParticleField::ColCode*>& records, const Scenery& scenery,
