@@ -18,21 +18,11 @@
 namespace Talvine {
 namespace {
 
+using Testing::discCorners;
 using Testing::RoomSettingsTest;
 
 // A square running clockwise on screen (anticlockwise with y up).
 const PointList square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
-
-PointList discCorners(Point2f center, float radius, int count)
-{
-    PointList corners;
-    for (int k = 0; k <= count; ++k) {
-        const double angle = 2.0 * 3.14159265358979 * (k % count) / count;
-        corners.push_back({static_cast<float>(center.x + radius * std::cos(angle)),
-                           static_cast<float>(center.y + radius * std::sin(angle))});
-    }
-    return corners;
-}
 
 struct NormalCase {
     std::string name;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +125,18 @@ inline std::string withPath(std::string text, const std::string& path)
 }
 
 // The same points in the same order, each coordinate equal.
+// A regular polygon of `count` corners on a circle, closed by a copy of its first corner.
+inline PointList discCorners(Point2f center, float radius, int count)
+{
+    PointList corners;
+    for (int k = 0; k <= count; ++k) {
+        const double angle = 2.0 * 3.14159265358979 * (k % count) / count;
+        corners.push_back({static_cast<float>(center.x + radius * std::cos(angle)),
+                           static_cast<float>(center.y + radius * std::sin(angle))});
+    }
+    return corners;
+}
+
 inline void expectPoints(const PointList& actual, const PointList& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());

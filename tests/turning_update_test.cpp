@@ -24,6 +24,7 @@
 namespace Talvine {
 namespace {
 
+using Testing::discCorners;
 using Testing::RoomSettingsTest;
 using Testing::sameBits;
 
@@ -44,17 +45,6 @@ Room sceneOf(const char* roomFile, const char* particlesFile)
     room.loadParticles(particlesFile);
     room.addFields();
     return room;
-}
-
-PointList discCorners(Point2f center, float radius, int count)
-{
-    PointList corners;
-    for (int k = 0; k <= count; ++k) {
-        const double angle = 2.0 * 3.14159265358979 * (k % count) / count;
-        corners.push_back({static_cast<float>(center.x + radius * std::cos(angle)),
-                           static_cast<float>(center.y + radius * std::sin(angle))});
-    }
-    return corners;
 }
 
 // A square room with a smooth mirror disc, a flat mirror pentagon, an open
