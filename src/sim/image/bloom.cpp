@@ -89,14 +89,22 @@ struct BlockRow {
     int xEnd;
 };
 
-inline BlockRow blockRow(const std::uint32_t* blocks, std::size_t item, int side, int blocksPerRow, int width,
-                         int height)
-{
-    const auto sideItems = static_cast<std::size_t>(side);
-    const Corner corner = blockCorner(blocks, item / sideItems, side, blocksPerRow);
-    const int y = corner.y + static_cast<int>(item % sideItems);
-    return {y, corner.x, y < height ? std::min(corner.x + side, width) : corner.x};
-}
+// The listed blocks of an image (or level) of this size, `blocksPerRow` blocks
+// to a row of the full image, as a range over their rows sees them.
+struct ListedRows {
+    const std::uint32_t* blocks;
+    int width;
+    int height;
+    int blocksPerRow;
+
+    BlockRow at(std::size_t item, int side) const
+    {
+        const auto sideItems = static_cast<std::size_t>(side);
+        const Corner corner = blockCorner(blocks, item / sideItems, side, blocksPerRow);
+        const int y = corner.y + static_cast<int>(item % sideItems);
+        return {y, corner.x, y < height ? std::min(corner.x + side, width) : corner.x};
+    }
+};
 
 // Range: the listed blocks. Each level of a block is halved from the image
 // or level before it: a pixel is the mean of the four it covers, and past the
@@ -198,20 +206,17 @@ inline Rgbw doubledAt(const Level& level, int x, int y)
 struct gatherGlow {
     Rgbw* into;
     Level below;
-    const std::uint32_t* blocks;
+    ListedRows rows; // of the level
     float gain;
     float belowGain;
-    int width;
-    int height;
     int side;
-    int blocksPerRow;
 
     void operator()(sycl::id<1> id) const
     {
-        const BlockRow row = blockRow(blocks, id[0], side, blocksPerRow, width, height);
+        const BlockRow row = rows.at(id[0], side);
         const int y = row.y;
         for (int x = row.x; x < row.xEnd; ++x) {
-            Rgbw& pixel = into[pixelIndex(x, y, width)];
+            Rgbw& pixel = into[pixelIndex(x, y, rows.width)];
             pixel = gain * pixel + belowGain * doubledAt(below, x, y);
         }
     }
@@ -244,18 +249,15 @@ inline std::uint32_t keepingHue(float r, float g, float b)
 struct clearWalls {
     std::uint32_t* sharp;
     Rgbw* glowing;
-    const std::uint32_t* blocks;
-    int width;
-    int height;
-    int blocksPerRow;
+    ListedRows rows;
 
     void operator()(sycl::id<1> id) const
     {
-        const BlockRow row = blockRow(blocks, id[0], blockSide, blocksPerRow, width, height);
+        const BlockRow row = rows.at(id[0], blockSide);
         const int y = row.y;
         for (int x = row.x; x < row.xEnd; ++x) {
-            sharp[pixelIndex(x, y, width)] = 0;
-            glowing[pixelIndex(x, y, width)] = Rgbw{};
+            sharp[pixelIndex(x, y, rows.width)] = 0;
+            glowing[pixelIndex(x, y, rows.width)] = Rgbw{};
         }
     }
 };
@@ -334,17 +336,14 @@ struct glowWalls {
     std::uint32_t* shown;
     Level glow;
     float gain;
-    const std::uint32_t* blocks;
-    int width;
-    int height;
-    int blocksPerRow;
+    ListedRows rows;
 
     void operator()(sycl::id<1> id) const
     {
-        const BlockRow row = blockRow(blocks, id[0], blockSide, blocksPerRow, width, height);
+        const BlockRow row = rows.at(id[0], blockSide);
         const int y = row.y;
         for (int x = row.x; x < row.xEnd; ++x) {
-            const std::size_t pixel = pixelIndex(x, y, width);
+            const std::size_t pixel = pixelIndex(x, y, rows.width);
             const Rgbw walls = glowing[pixel] + gain * doubledAt(glow, x, y);
             glowing[pixel] = walls;
             const bool lit = walls.r > 0.0f || walls.g > 0.0f || walls.b > 0.0f;
@@ -372,16 +371,13 @@ struct composePicture {
     const Rgbw* glowingWalls;
     const std::uint32_t* glowingWallsShown;
     std::uint32_t* shown;
-    const std::uint32_t* blocks;
+    ListedRows rows;
     float exposure;
-    int width;
-    int height;
-    int blocksPerRow;
     bool bloom;
 
     void operator()(sycl::id<1> id) const
     {
-        const BlockRow row = blockRow(blocks, id[0], blockSide, blocksPerRow, width, height);
+        const BlockRow row = rows.at(id[0], blockSide);
         const int y = row.y;
         for (int x = row.x; x < row.xEnd; ++x)
             show(x, y);
@@ -389,7 +385,7 @@ struct composePicture {
 
     void show(int x, int y) const
     {
-        const std::size_t pixel = pixelIndex(x, y, width);
+        const std::size_t pixel = pixelIndex(x, y, rows.width);
         const Rgbw sum = bloom ? light[pixel] + doubledAt(glow, x, y) : light[pixel];
         if (!(sum.w > 0.0f)) {
             shown[pixel] = (bloom ? glowingWallsShown[pixel] : sharpWalls[pixel]) | opaque;
@@ -510,9 +506,12 @@ Level gatherLevels(const ParticleImage::Memory& memory, BloomLevels& levels, syc
         LevelImage& level = levels[static_cast<std::size_t>(k)];
         const int side = sideAt(k);
         Device::submitKernel(queue, blockCount * static_cast<std::size_t>(side),
-                             gatherGlow{level.halved->get(), levelOf(k + 1), blocks, gains[k],
-                                        k + 1 == top ? gains[top] : 1.0f, level.width, level.height, side,
-                                        blocksPerRow});
+                             gatherGlow{level.halved->get(),
+                                        levelOf(k + 1),
+                                        {blocks, level.width, level.height, blocksPerRow},
+                                        gains[k],
+                                        k + 1 == top ? gains[top] : 1.0f,
+                                        side});
     }
     return levelOf(0);
 }
@@ -581,15 +580,18 @@ std::vector<std::uint8_t> drawScenery(ParticleImage::Memory& memory, sycl::queue
     const std::size_t rows = listed * static_cast<std::size_t>(blockSide);
     Device::submitKernel(
         queue, rows,
-        clearWalls{memory.sharpWalls->get(), memory.glowingWalls->get(), list, memory.width, memory.height, across});
+        clearWalls{memory.sharpWalls->get(), memory.glowingWalls->get(), {list, memory.width, memory.height, across}});
     // The runs first, under the lines.
     drawEach(memory, queue, memory.scenery.runs, "glass runs");
     drawEach(memory, queue, memory.scenery.lines, "wall lines");
     blurLevels(memory, memory.wallLevels, queue, memory.glowingWalls->get(), list, listed);
     const Level glow = gatherLevels(memory, memory.wallLevels, queue, list, listed, wallGains);
     Device::submitKernel(queue, rows,
-                         glowWalls{memory.glowingWalls->get(), memory.glowingWallsShown->get(), glow, wallGains[0],
-                                   list, memory.width, memory.height, across});
+                         glowWalls{memory.glowingWalls->get(),
+                                   memory.glowingWallsShown->get(),
+                                   glow,
+                                   wallGains[0],
+                                   {list, memory.width, memory.height, across}});
     queue.wait();
     for (std::size_t block = 0; block < memory.blocks(); ++block)
         before[block] = before[block] != 0 || lit[block] != 0 ? 1 : 0;
@@ -641,9 +643,15 @@ void ParticleImage::showLight(float exposure, bool bloom)
         glow = gatherLevels(m, m.levels, queue, list, listed, lightGains);
     }
     Device::submitKernel(queue, listed * static_cast<std::size_t>(blockSide),
-                         composePicture{m.light->get(), glow, m.sharpWalls->get(), m.glowingWalls->get(),
-                                        m.glowingWallsShown->get(), m.shownLight->get(), list, exposure, m.width,
-                                        m.height, across, bloom});
+                         composePicture{m.light->get(),
+                                        glow,
+                                        m.sharpWalls->get(),
+                                        m.glowingWalls->get(),
+                                        m.glowingWallsShown->get(),
+                                        m.shownLight->get(),
+                                        {list, m.width, m.height, across},
+                                        exposure,
+                                        bloom});
     // Where the picture is not black: the walls with their glow, and the light with its bloom.
     std::uint32_t* const segments = m.shownSegments->get();
     const std::size_t perRow = segmentsPerRow(m.width);
